@@ -1,0 +1,35 @@
+# Helpers so that every subsystem directory declares itself in a few lines.
+
+# varkhold_subsystem(<name> DEPENDS <libs...>)
+# Builds every .cpp of the calling directory (except main.cpp) into the
+# static library varkhold_<name>. Sources are included as "<subsystem>/file.h".
+function(varkhold_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(varkhold_${name} STATIC ${sources})
+  target_include_directories(varkhold_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(varkhold_${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# varkhold_test(<name> DEPENDS <libs...>)
+# Builds every .cpp of the calling test directory into the test executable
+# <name>_tests and registers its cases with CTest.
+function(varkhold_test name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} varkhold_test_support GTest::gtest)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# Adds every immediate subdirectory of the calling directory that has a CMakeLists.txt.
+macro(varkhold_add_present_subdirectories)
+  file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_child ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
