@@ -30,8 +30,11 @@ function(varkhold_test name)
   endif()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} varkhold_test_support GTest::gtest)
+  # System libraries under SDL and the OpenGL driver keep some memory for good.
+  # (One value per property: lists do not survive test discovery.)
+  set(lsan_options "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "${lsan_options}")
 endfunction()
 
 # Adds every immediate subdirectory of the calling directory that has a CMakeLists.txt.
