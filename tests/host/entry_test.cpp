@@ -1,3 +1,4 @@
+#include "common/log.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,13 @@ RunResult RunProgramUntilTerminated()
 TEST(Entry, TerminationSignalEndsNormallyWithTitleAndSettings)
 {
 	TestSupport::WriteStringToFile("Varkhold.cfg", "kept 1");
+	Log::Info("a line of an earlier run");
 	const RunResult result = RunProgramUntilTerminated();
 	EXPECT_EQ(result.exit_status, 0);
 	EXPECT_NE(result.output.find("Read game archive\n"), std::string::npos);
 	EXPECT_NE(result.output.find("DRASK - The Hollow\n"), std::string::npos);
-	EXPECT_NE(TestSupport::ReadFileToString("varkhold.log").find("Read game archive\n"), std::string::npos);
+	// Each start truncates the log.
+	EXPECT_TRUE(TestSupport::ReadFileToString("varkhold.log").starts_with("Read game archive\n"));
 	EXPECT_EQ(TestSupport::ReadFileToString("Varkhold.cfg"), "\"kept\" \"1\"\r\n");
 }
 
