@@ -37,9 +37,8 @@ function(varkhold_test name)
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "${lsan_options}")
 endfunction()
 
-# Adds every immediate subdirectory of the calling directory that has a CMakeLists.txt.
+# Adds each named subdirectory of the calling directory that already has a CMakeLists.txt.
 macro(varkhold_add_present_subdirectories)
-  file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(_child ${ARGN})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
       add_subdirectory(${_child})
