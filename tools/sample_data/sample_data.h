@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Varkhold::SampleData
+{
+
+// The project's own synthetic game data: a complete archive in the game's
+// formats (palette, description file, models, sprites, sounds, pictures,
+// levels 1, 2 and the cutscene scene 99). The same bytes on every call.
+std::vector<uint8_t> BuildArchive();
+
+// Writes BuildArchive() to the path; false (and nothing half-written is kept)
+// when the file cannot be written.
+bool WriteArchive(const std::string& path);
+
+} // namespace Varkhold::SampleData
