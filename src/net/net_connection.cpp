@@ -146,7 +146,7 @@ unsigned NetConnection::ReadUnrealiableData(uint8_t* const out, const unsigned m
 		{
 			ReceiveDatagram(udp_socket_, &scratch, 1, from, false);
 			if (!from_peer)
-				LogSkippedDatagram("datagram from unknown address", from);
+				LogSkippedDatagram("stray datagram", from);
 			else if (length > 0)
 				LogSkippedDatagram("oversized datagram", from);
 			continue;
