@@ -39,38 +39,38 @@ std::string_view WordsReader::Word()
 	return line_.substr(start, position_ - start);
 }
 
-int32_t WordsReader::Int()
+template <typename T>
+T WordsReader::Number()
 {
 	if (!ok_)
-		return 0;
+		return T{};
 	std::string_view word = Word();
 	if (!word.empty() && word.front() == '+')
 		word.remove_prefix(1);
-	int32_t value = 0;
+	T value{};
 	const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
 	if (result.ec != std::errc() || word.empty())
 	{
 		ok_ = false;
-		return 0;
+		return T{};
 	}
 	return value;
 }
 
+int32_t WordsReader::Int()
+{
+	return Number<int32_t>();
+}
+
+uint32_t WordsReader::UInt()
+{
+	const int64_t value = Number<int64_t>();
+	return value > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(value);
+}
+
 float WordsReader::Float()
 {
-	if (!ok_)
-		return 0.0f;
-	std::string_view word = Word();
-	if (!word.empty() && word.front() == '+')
-		word.remove_prefix(1);
-	float value = 0.0f;
-	const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-	if (result.ec != std::errc() || word.empty())
-	{
-		ok_ = false;
-		return 0.0f;
-	}
-	return value;
+	return Number<float>();
 }
 
 std::string_view FindSection(std::string_view text, std::string_view header)

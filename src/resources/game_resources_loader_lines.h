@@ -32,7 +32,8 @@ public:
 
 	std::string_view Word();
 	int32_t Int();
-	uint32_t UInt() { return uint32_t(Int()); }
+	// Values above 32 bits saturate, negative ones wrap as an unsigned read does.
+	uint32_t UInt();
 	float Float();
 	bool Bool() { return Int() != 0; }
 	bool Ok() const { return ok_; }
@@ -40,6 +41,9 @@ public:
 private:
 	std::string_view line_;
 	size_t position_ = 0;
+	template <typename T>
+	T Number();
+
 	bool ok_ = true;
 };
 
