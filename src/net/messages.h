@@ -73,8 +73,9 @@ using MessageAngle = uint16_t;
 // The records are byte images of the wire format: x86 and x86-64 only.
 static_assert(std::endian::native == std::endian::little);
 
-// All records below are packed (alignment 1), so a field or a nested position
-// may be bound by reference without any misaligned access.
+// All records below are packed (alignment 1), so a record or a nested position
+// may be bound by reference without any misaligned access. A multi-byte scalar
+// field cannot be bound to a reference (std::min and the like): copy it first.
 #pragma pack(push, 1)
 
 struct MessagePosition

@@ -127,8 +127,10 @@ Socket MakeBoundSocket(const bool tcp, const uint16_t port)
 			LastSocketError());
 		return {};
 	}
-	// The client's ports are fixed: a quick reconnect must not fail on TIME_WAIT.
-	SetReuseAddress(socket);
+	// The client's TCP port is fixed: a quick reconnect must not fail on TIME_WAIT.
+	// Not for UDP, where it would let a second program share the port.
+	if (tcp)
+		SetReuseAddress(socket);
 	if (!BindToAnyAddress(socket, port))
 	{
 		Log::Info("ConnectToServer", tcp ? " can not bind tcp socket. Error code: " : " can not bind udp socket. Error code: ",

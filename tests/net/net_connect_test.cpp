@@ -46,7 +46,7 @@ struct ConnectedPair
 
 // The real handshake: the client connects on another thread while this one
 // runs the listener, as the server's loop would.
-ConnectedPair Connect(Net& net)
+ConnectedPair Connect(Net& net, uint16_t local_tcp_port = 0)
 {
 	ConnectedPair pair;
 	const uint16_t first_udp_port = FindFreeUdpPorts(1);
@@ -54,7 +54,8 @@ ConnectedPair Connect(Net& net)
 	if (!pair.listener->IsOk())
 		return pair;
 	const NetAddress server{c_localhost, pair.listener->GetTcpPort()};
-	auto client = std::async(std::launch::async, [&net, server] { return net.ConnectToServer(server, 0, 0); });
+	auto client = std::async(std::launch::async,
+		[&net, server, local_tcp_port] { return net.ConnectToServer(server, 0, local_tcp_port); });
 	PumpUntil([&] { return (pair.server = pair.listener->GetNewConnection()) != nullptr; });
 	pair.client = client.get();
 	return pair;
@@ -111,6 +112,21 @@ TEST(NetConnect, EndsExchangeEveryMessageOverTcpAndUdp)
 	EXPECT_EQ(server_handler.received, SampleClientMessages());
 	EXPECT_TRUE(server.extractor.IsValid());
 	EXPECT_EQ(log.Lines(), std::vector<std::string>{"WinSock2 started"});
+}
+
+TEST(NetConnect, FixedLocalTcpPortCanBeUsedAgainAtOnce)
+{
+	Net net;
+	const uint16_t local_tcp_port = FindFreeTcpPort();
+	ConnectedPair first = Connect(net, local_tcp_port);
+	ASSERT_NE(first.client, nullptr);
+	ASSERT_NE(first.server, nullptr);
+	first.client.reset(); // the client closes first: its port goes into TIME_WAIT
+	first.server.reset();
+
+	ConnectedPair second = Connect(net, local_tcp_port);
+	EXPECT_NE(second.client, nullptr);
+	EXPECT_NE(second.server, nullptr);
 }
 
 TEST(NetConnect, HundredKilobytesReliableThroughPartialReads)
