@@ -180,7 +180,8 @@ void Rasterizer::WalkPolygon(const SetupVertex<N>* v, uint32_t count, bool windi
 		const SetupVertex<N>& l1 = v[left_next];
 		const SetupVertex<N>& r0 = v[right];
 		const SetupVertex<N>& r1 = v[right_next];
-		if (l1.y > l0.y && r1.y > r0.y)
+		// Edges that share no height (only out of non-convex input) have no rows.
+		if (l1.y > l0.y && r1.y > r0.y && std::min(l1.y, r1.y) > std::max(l0.y, r0.y))
 		{
 			const LeftEdge<N> left_edge = LeftEdge<N>::Make(l0, l1);
 			const LeftEdge<N> right_values = LeftEdge<N>::Make(r0, r1);
