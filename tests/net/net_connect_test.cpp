@@ -129,7 +129,7 @@ TEST(NetConnect, FixedLocalTcpPortCanBeUsedAgainAtOnce)
 	EXPECT_NE(second.server, nullptr);
 }
 
-TEST(NetConnect, HundredKilobytesReliableThroughPartialReads)
+TEST(NetConnect, HundredKilobytesReliableRoundTripThroughPartialReads)
 {
 	Net net;
 	ConnectedPair pair = Connect(net);
@@ -150,6 +150,16 @@ TEST(NetConnect, HundredKilobytesReliableThroughPartialReads)
 		return received.size() >= data.size();
 	}));
 	EXPECT_EQ(received, data);
+
+	pair.client->SendReliablePacket(received.data(), unsigned(received.size()));
+	Bytes echoed;
+	ASSERT_TRUE(PumpUntil([&] {
+		pair.client->ReadRealiableData(buffer, 0);
+		const unsigned n = pair.server->ReadRealiableData(buffer, sizeof(buffer));
+		echoed.insert(echoed.end(), buffer, buffer + n);
+		return echoed.size() >= data.size();
+	}));
+	EXPECT_EQ(echoed, data);
 	EXPECT_FALSE(pair.client->IsDisconnected());
 	EXPECT_FALSE(pair.server->IsDisconnected());
 }
