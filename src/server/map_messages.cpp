@@ -1,0 +1,191 @@
+#include "server/map.h"
+
+#include "common/math_utils.h"
+#include "net/message_encoding.h"
+#include "net/message_sender.h"
+
+namespace Varkhold
+{
+
+namespace
+{
+
+template <typename Record>
+void SendAllReliable(MessageSender& sender, const std::vector<Record>& messages)
+{
+	for (const Record& message : messages)
+		sender.SendReliableMessage(message);
+}
+
+template <typename Record>
+void SendAllUnreliable(MessageSender& sender, const std::vector<Record>& messages)
+{
+	for (const Record& message : messages)
+		sender.SendUnreliableMessage(message);
+}
+
+void FillRocketState(const MapRocket& rocket, uint16_t& id, MessagePosition& position, MessageAngle& azimuth, MessageAngle& elevation)
+{
+	id = rocket.rocket_id;
+	position = PositionToMessagePosition(rocket.previous_position);
+	float angles[2];
+	VecToAngles(rocket.normalized_direction, angles);
+	azimuth = AngleToMessageAngle(angles[0]);
+	elevation = AngleToMessageAngle(angles[1]);
+}
+
+} // namespace
+
+void Map::SendMessagesForNewlyConnectedPlayer(MessageSender& sender) const
+{
+	for (const auto& [id, monster] : monsters_)
+	{
+		Messages::MonsterBirth message;
+		message.monster_id = id;
+		message.initial_state.monster_id = id;
+		monster->BuildMonsterStateMessage(message.initial_state);
+		sender.SendReliableMessage(message);
+	}
+
+	for (const Rocket& rocket : rockets_)
+	{
+		Messages::RocketBirth message;
+		FillRocketState(rocket, message.rocket_id, message.position, message.azimuth, message.elevation);
+		message.rocket_type = rocket.rocket_type_id;
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (const Mine& mine : mines_)
+	{
+		Messages::DynamicItemBirth message;
+		message.item_id = mine.id;
+		message.position = PositionToMessagePosition(mine.pos);
+		message.item_type_id = 30;
+		sender.SendUnreliableMessage(message);
+	}
+	for (const auto& [id, backpack] : backpacks_)
+	{
+		Messages::DynamicItemBirth message;
+		message.item_id = id;
+		message.position = PositionToMessagePosition(backpack->pos);
+		message.item_type_id = 0;
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (const auto& [id, light] : light_sources_)
+	{
+		Messages::LightSourceBirth message;
+		message.light_source_id = id;
+		message.position = Position2ToMessagePosition(light.pos);
+		message.radius = CoordToMessageCoord(light.radius);
+		message.brightness = uint8_t(light.brightness);
+		message.action_parameter = light.turn_on_time_ms;
+		sender.SendReliableMessage(message);
+	}
+
+	for (size_t i = 0; i < static_models_.size(); ++i)
+	{
+		const StaticModel& model = static_models_[i];
+		if (model.light == nullptr)
+			continue;
+		Messages::ModelLightSourceBirth message;
+		message.static_model_index = uint16_t(i);
+		message.position = Position2ToMessagePosition(model.pos.xy());
+		message.radius = CoordToMessageCoord(model.light->radius);
+		message.brightness = uint8_t(model.light->brightness);
+		sender.SendReliableMessage(message);
+	}
+}
+
+void Map::SendUpdateMessages(MessageSender& sender) const
+{
+	for (size_t i = 0; i < dynamic_walls_.size(); ++i)
+	{
+		const DynamicWall& wall = dynamic_walls_[i];
+		Messages::DynamicWallState message;
+		message.wall_index = uint16_t(i);
+		message.vertex0 = Position2ToMessagePosition(wall.vert_pos[0]);
+		message.vertex1 = Position2ToMessagePosition(wall.vert_pos[1]);
+		message.z = CoordToMessageCoord(wall.z);
+		message.texture_id = wall.texture_id;
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (size_t i = 0; i < static_models_.size(); ++i)
+	{
+		const StaticModel& model = static_models_[i];
+		Messages::StaticModelState message;
+		message.static_model_index = uint16_t(i);
+		message.position = PositionToMessagePosition(model.pos);
+		message.angle = AngleToMessageAngle(model.angle);
+		message.animation_frame = uint16_t(model.current_animation_frame);
+		message.visible = model.picked ? 0 : 1;
+		message.animation_looped = model.animation_state == StaticModelAnimationState::Looped ? 1 : 0;
+		message.model_id = model.model_id;
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (size_t i = 0; i < items_.size(); ++i)
+	{
+		const Item& item = items_[i];
+		Messages::ItemState message;
+		message.item_index = uint16_t(i);
+		message.z = CoordToMessageCoord(item.pos.z);
+		message.picked_up = item.picked_up || !item.enabled ? 1 : 0;
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (const SpriteEffect& effect : sprite_effects_)
+	{
+		Messages::SpriteEffectBirth message;
+		message.position = PositionToMessagePosition(effect.pos);
+		message.effect_id = effect.effect_id;
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (const auto& [id, monster] : monsters_)
+	{
+		Messages::MonsterState message;
+		message.monster_id = id;
+		monster->BuildMonsterStateMessage(message);
+		sender.SendUnreliableMessage(message);
+	}
+
+	SendAllReliable(sender, events_.monster_birth);
+	SendAllReliable(sender, events_.monster_death);
+	SendAllUnreliable(sender, events_.rocket_birth);
+	SendAllUnreliable(sender, events_.rocket_death);
+	SendAllUnreliable(sender, events_.dynamic_item_birth);
+	SendAllUnreliable(sender, events_.dynamic_item_death);
+	SendAllReliable(sender, events_.light_source_birth);
+	SendAllReliable(sender, events_.light_source_death);
+	SendAllReliable(sender, events_.model_light_source_birth);
+	SendAllReliable(sender, events_.model_light_source_death);
+	SendAllUnreliable(sender, events_.particle_effect_birth);
+	SendAllUnreliable(sender, events_.fullscreen_blend_effect_birth);
+	SendAllUnreliable(sender, events_.monster_part_birth);
+	SendAllUnreliable(sender, events_.map_event_sound);
+	SendAllUnreliable(sender, events_.monster_linked_sound);
+	SendAllUnreliable(sender, events_.monster_sound);
+
+	for (const Rocket& rocket : rockets_)
+	{
+		// Instant shots are never shown.
+		if (rocket.rocket_type_id >= resources_->rockets_description.size() ||
+			resources_->rockets_description[rocket.rocket_type_id].model_file_name[0] == '\0')
+			continue;
+		Messages::RocketState message;
+		FillRocketState(rocket, message.rocket_id, message.position, message.azimuth, message.elevation);
+		sender.SendUnreliableMessage(message);
+	}
+
+	for (const auto& [id, backpack] : backpacks_)
+	{
+		Messages::DynamicItemUpdate message;
+		message.item_id = id;
+		message.position = PositionToMessagePosition(backpack->pos);
+		sender.SendUnreliableMessage(message);
+	}
+}
+
+} // namespace Varkhold
