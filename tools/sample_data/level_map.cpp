@@ -56,7 +56,7 @@ bool LevelMap::WallInCell(int cell_x, int cell_y, float x0, float y0, float x1, 
 	Cell* cell = FreeCell(cell_x, cell_y);
 	if (cell == nullptr || texture == 0 || texture > 127)
 	{
-		errors_ = true;
+		errors_.push_back("wall in cell " + std::to_string(cell_x) + " " + std::to_string(cell_y));
 		return false;
 	}
 	*cell = Cell{texture, 128, 0, Fine(x0), Fine(y0), Fine(x1), Fine(y1), 0, true};
@@ -77,7 +77,7 @@ bool LevelMap::Wall(float x0, float y0, float x1, float y1, uint8_t texture)
 				if (FreeCell(x, y) != nullptr)
 					return WallInCell(x, y, x0, y0, x1, y1, texture);
 			}
-	errors_ = true;
+	errors_.push_back("no cell for a wall at " + std::to_string(mx) + " " + std::to_string(my));
 	return false;
 }
 
@@ -108,7 +108,7 @@ bool LevelMap::Item(int cell_x, int cell_y, uint8_t item_id, uint8_t difficulty,
 	Cell* cell = FreeCell(cell_x, cell_y);
 	if (cell == nullptr || item_id > 31)
 	{
-		errors_ = true;
+		errors_.push_back("item in cell " + std::to_string(cell_x) + " " + std::to_string(cell_y));
 		return false;
 	}
 	*cell = Cell{uint8_t(131 + item_id), 0, angle_code, Fine(float(cell_x) + 0.5f), Fine(float(cell_y) + 0.5f), 0, 0, difficulty, false};
@@ -120,7 +120,7 @@ bool LevelMap::Model(int cell_x, int cell_y, uint8_t model_id, uint8_t difficult
 	Cell* cell = FreeCell(cell_x, cell_y);
 	if (cell == nullptr || model_id > 63)
 	{
-		errors_ = true;
+		errors_.push_back("model in cell " + std::to_string(cell_x) + " " + std::to_string(cell_y));
 		return false;
 	}
 	*cell = Cell{uint8_t(163 + model_id), 0, angle_code, Fine(float(cell_x) + 0.5f), Fine(float(cell_y) + 0.5f), 0, 0, difficulty, false};

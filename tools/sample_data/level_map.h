@@ -50,8 +50,9 @@ public:
 	std::vector<uint8_t> EncodeMap() const;
 	std::vector<uint8_t> EncodeFloors() const;
 
-	// Set when a placement did not fit; the writer's own tests check it.
-	bool HasErrors() const { return errors_; }
+	// Placements that did not fit; the writer's own tests check there are none.
+	bool HasErrors() const { return !errors_.empty(); }
+	const std::vector<std::string>& Errors() const { return errors_; }
 
 private:
 	struct Cell
@@ -79,7 +80,7 @@ private:
 	std::vector<Placement> monsters_;
 	std::vector<std::vector<uint8_t>> floor_textures_;
 	int base_light_ = 70;
-	bool errors_ = false;
+	std::vector<std::string> errors_;
 };
 
 } // namespace Varkhold::SampleData

@@ -90,6 +90,7 @@ void BuildKeyRoom(LevelMap& map)
 	map.Room(2, 14, 10, 22, c_stone, {{5, 21}, {6, 21}});
 	map.WallInCell(5, 22, 5.0f, 22.0f, 6.0f, 22.0f, c_slab);
 	map.WallInCell(6, 22, 6.0f, 22.0f, 7.0f, 22.0f, c_slab);
+	map.Model(5, 23, c_red_key); // before the alcove's walls take the cells around it
 	map.Wall(5.0f, 22.0f, 5.0f, 23.0f, c_stone);
 	map.Wall(5.0f, 23.0f, 5.0f, 24.0f, c_stone);
 	map.Wall(5.0f, 24.0f, 6.0f, 24.0f, c_stone);
@@ -99,7 +100,6 @@ void BuildKeyRoom(LevelMap& map)
 	map.Surfaces(2, 14, 9, 21, 3, 10);
 	map.Surfaces(5, 22, 6, 23, 3, 10);
 	map.Model(3, 18, c_switch, 7, c_east);
-	map.Model(5, 23, c_red_key);
 	map.Item(8, 15, Item::c_armor);
 	map.Item(3, 15, Item::c_bullets);
 	map.PlayerStart(6.5f, 17.5f, c_north, 1);
