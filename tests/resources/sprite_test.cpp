@@ -98,6 +98,9 @@ TEST(SpriteTest, DamagedSpritesAreRefused)
 	{
 		Sprite sprite;
 		sprite.frames_count = 3;
+		// Under the sanitizers: every cut of the file is read safely as well.
+		for (size_t length = 0; length < std::min<size_t>(c.file.size(), 64); ++length)
+			LoadSprite(std::span(c.file).first(length), sprite);
 		EXPECT_FALSE(LoadSprite(c.file, sprite)) << c.what;
 		EXPECT_EQ(sprite.frames_count, 0u) << c.what;
 		EXPECT_TRUE(sprite.data.empty()) << c.what;

@@ -152,6 +152,21 @@ TEST(VfsTest, TruncatedHeaderOpensWithNoFiles)
 	EXPECT_EQ(log.Warnings(), 1u);
 }
 
+TEST(VfsTest, EveryCutOfTheArchiveOpensSafely)
+{
+	// Under the sanitizers: whatever is cut off, nothing is read past the file.
+	WriteStandardArchive();
+	const std::string whole = TestSupport::ReadFileToString("DRK.BIN");
+	LogCapture log;
+	for (size_t length = 4; length <= whole.size(); ++length)
+	{
+		TestSupport::WriteStringToFile("CUT.BIN", whole.substr(0, length));
+		const Vfs vfs("CUT.BIN", nullptr);
+		for (const char* name : {"MAP.01", "ABCDEFGHIJKL", "DUP.TXT", "SECRET.TXT"})
+			ASSERT_LE(vfs.ReadFile(name).size(), length) << length;
+	}
+}
+
 TEST(VfsDeathTest, MissingOrForeignArchiveIsFatal)
 {
 	const auto open = [](const char* path) {
