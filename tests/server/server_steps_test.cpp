@@ -24,7 +24,8 @@ TEST(CalculateSubsteps, Table)
 		{41, {41}, 41},                                 // just above 4 ms: one step
 		{300, {300}, 300},                              // 0.03 s: one step
 		{500, {250, 250}, 500},                         // 0.05 s: two of 0.025
-		{1000, {278, 278, 278, 166}, 1000},             // 0.1 s: four, the last one ends on time
+		{1000, {250, 250, 250, 250}, 1000},             // 0.1 s: four of 0.025
+		{700, {233, 233, 234}, 700},                    // 0.07 s: three, the last one ends on time
 		{1680, {280, 280, 280, 280, 280, 280}, 1680},   // exactly six
 		{2000, {300, 300, 300, 300, 300, 300}, 1800},   // 0.2 s: six of 0.03, 0.02 s lost
 		{100000, {300, 300, 300, 300, 300, 300}, 1800}, // a long stall
