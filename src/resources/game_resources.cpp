@@ -6,7 +6,6 @@
 #include "resources/sprite_loader.h"
 #include "resources/vfs.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 

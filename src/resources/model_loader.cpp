@@ -2,6 +2,9 @@
 
 #include "resources/model_polygons.h"
 
+#include <utility>
+#include <vector>
+
 namespace Varkhold
 {
 

@@ -3,6 +3,7 @@
 #include "common/binary_reader.h"
 #include "common/log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
