@@ -48,16 +48,14 @@ constexpr int32_t DivClamped(int64_t numerator, int64_t denominator)
 	return ClampToInt32(Div(numerator, denominator));
 }
 
-// (a * b) >> 16 without overflow for any 64-bit a and 32-bit-ranged b.
-inline int64_t MulShift(int64_t a, int64_t b)
+// (a * b) >> 16 held within [0, limit], for any 64-bit a and b in [0, 2^31).
+inline int64_t MulShiftClamped(int64_t a, int64_t b, int64_t limit)
 {
-	const __int128 product = __int128(a) * __int128(b);
-	const __int128 shifted = product >> 16;
-	if (shifted > std::numeric_limits<int64_t>::max())
-		return std::numeric_limits<int64_t>::max();
-	if (shifted < std::numeric_limits<int64_t>::min())
-		return std::numeric_limits<int64_t>::min();
-	return int64_t(shifted);
+	// The usual case fits 64 bits (|a| < 2^32, b < 2^31); the rest takes 128.
+	if (a > -(int64_t(1) << 32) && a < (int64_t(1) << 32)) [[likely]]
+		return std::clamp<int64_t>((a * b) >> 16, 0, limit);
+	const __int128 shifted = (__int128(a) * __int128(b)) >> 16;
+	return shifted < 0 ? 0 : (shifted > limit ? limit : int64_t(shifted));
 }
 
 // Pixel row or column index of a 16.16 coordinate under the sample-at-centre rule.

@@ -50,7 +50,7 @@ public:
 private:
 	static int64_t ExactCoord(int64_t w, int64_t coord_over_depth, int64_t limit)
 	{
-		return std::clamp<int64_t>(Fixed16::MulShift(coord_over_depth, Fixed16::DepthFromInverse(w)), 0, limit);
+		return Fixed16::MulShiftClamped(coord_over_depth, Fixed16::DepthFromInverse(w), limit);
 	}
 
 	Rasterizer& r_;

@@ -143,13 +143,15 @@ private:
 	{
 		const int64_t dx = x - line.x;
 		const int64_t z = Fixed16::DepthFromInverse(line.w + int64_t(line.dw) * dx);
-		return {std::clamp<int64_t>(Fixed16::MulShift(line.u + int64_t(line.du) * dx, z), 0, texture_.u_limit),
-			std::clamp<int64_t>(Fixed16::MulShift(line.v + int64_t(line.dv) * dx, z), 0, texture_.v_limit)};
+		return {Fixed16::MulShiftClamped(line.u + int64_t(line.du) * dx, z, texture_.u_limit),
+			Fixed16::MulShiftClamped(line.v + int64_t(line.dv) * dx, z, texture_.v_limit)};
 	}
 
 	template <bool chunk>
 	void Segment(const Row& target, const Line& line, int32_t x, int32_t n, Coords& current)
 	{
+		if constexpr (chunk)
+			n = 16; // lets the step divisions become shifts
 		const Coords next = Exact(line, x + n);
 		const Run run{uint32_t(line.w + int64_t(line.dw) * (x - line.x)),
 			line.dw,
