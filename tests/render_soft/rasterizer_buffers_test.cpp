@@ -87,6 +87,34 @@ TEST(RasterizerBuffers, OcclusionClearMarksOnlyTheOutsideAt640x480)
 			EXPECT_EQ(cell(3, x, y), x == 2 ? 0xCCCC : 0) << x << "," << y;
 }
 
+TEST(RasterizerBuffers, OcclusionClearMarksOnlyTheOutsideAtOddSizes)
+{
+	for (const auto& [width, height] : {std::pair{641u, 480u}, std::pair{37u, 23u}, std::pair{256u, 1u}})
+	{
+		GuardedFrame frame(width, height);
+		Rasterizer& r = frame.R();
+		for (uint32_t y = 0; y < r.GetOcclusionRows(); ++y)
+			for (uint32_t x = 0; x < r.GetOcclusionRowBytes() * 8; ++x)
+				ASSERT_EQ((r.GetOcclusionBitmap()[y * r.GetOcclusionRowBytes() + (x >> 3)] >> (x & 7)) & 1,
+					(x >= width || y >= height) ? 1 : 0)
+					<< width << "x" << height << " at " << x << "," << y;
+		for (uint32_t level = 1; level <= 3; ++level)
+		{
+			const Rasterizer::OcclusionLevel& l = r.GetOcclusionLevel(level);
+			const uint32_t cell = 4u << (2 * level), sub = cell / 4;
+			for (uint32_t cy = 0; cy < l.height; ++cy)
+				for (uint32_t cx = 0; cx < l.width; ++cx)
+				{
+					uint16_t expected = 0;
+					for (uint32_t bit = 0; bit < 16; ++bit)
+						if (cx * cell + (bit & 3) * sub >= width || cy * cell + (bit >> 2) * sub >= height)
+							expected = uint16_t(expected | (1u << bit));
+					ASSERT_EQ(l.cells[cy * l.width + cx], expected) << width << "x" << height << " level " << level;
+				}
+		}
+	}
+}
+
 TEST(RasterizerBuffers, OcclusionTestLevelDependsOnBoxSize)
 {
 	GuardedFrame frame(640, 480);
