@@ -72,7 +72,7 @@ void Monster::UpdateAnimationFrame(const Time now)
 {
 	const uint32_t frames_count = AnimationFramesCount(animation_);
 	const float frames = (now - current_animation_start_time_).ToSeconds() * 20.0f;
-	const uint32_t frame = frames > 0.0f ? uint32_t(frames) : 0;
+	const uint32_t frame = frames > 0.0f ? uint32_t(std::min(frames, 4.0e9f)) : 0;
 	animation_frame_ = frames_count == 0 ? 0 : std::min(frame, frames_count - 1);
 }
 

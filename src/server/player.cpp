@@ -40,6 +40,13 @@ constexpr uint8_t c_pain_blend_color = 63;
 
 float Seconds(const Time t) { return t.ToSeconds(); }
 
+// Whole frames since a start time; a start in the future (say, from a broken save) counts as 0.
+uint32_t FramesSince(const Time now, const Time start, const float fps)
+{
+	const float frames = std::floor(Seconds(now - start) * fps);
+	return frames > 0.0f ? uint32_t(std::min(frames, 4.0e9f)) : 0;
+}
+
 // Turns a vector about x by the pitch, then about z by the yaw.
 Vec3 RotateByView(const Vec3& v, float pitch, float yaw)
 {
@@ -488,7 +495,7 @@ bool Player::UpdateBodyAnimation(const Time now)
 		// A model without that animation keeps the one it shows.
 		if (const int32_t index = FindAnimation(id); index >= 0)
 			animation_ = uint32_t(index);
-		animation_frame_ = WrapFrame(uint64_t(Seconds(now - animation_start_) * 20.0f), AnimationFramesCount(animation_));
+		animation_frame_ = WrapFrame(FramesSince(now, animation_start_, 20.0f), AnimationFramesCount(animation_));
 		return true;
 	}
 
@@ -502,16 +509,16 @@ bool Player::UpdateBodyAnimation(const Time now)
 
 	if (const int32_t index = FindAnimation(AnimationId::c_player_dying); index >= 0)
 		animation_ = uint32_t(index);
-	const float frame = Seconds(now - dying_start_) * 20.0f;
+	const uint32_t frame = FramesSince(now, dying_start_, 20.0f);
 	const uint32_t dying_frames = AnimationFramesCount(animation_);
-	if (frame >= float(dying_frames))
+	if (frame >= dying_frames)
 	{
 		life_state_ = LifeState::Dead;
 		dying_start_ = now;
 		animation_frame_ = dying_frames == 0 ? 0 : dying_frames - 1;
 		return false;
 	}
-	animation_frame_ = uint32_t(frame);
+	animation_frame_ = frame;
 	return true;
 }
 
@@ -631,7 +638,7 @@ void Player::UpdateWeaponAnimation(const Time now)
 {
 	if (weapon_state_ == WeaponState::Firing)
 	{
-		const uint32_t frame = uint32_t(std::floor(Seconds(now - last_shot_time_) * 30.0f));
+		const uint32_t frame = FramesSince(now, last_shot_time_, 30.0f);
 		if (frame < WeaponAnimationFramesCount(1))
 		{
 			weapon_animation_ = 1;
@@ -644,8 +651,7 @@ void Player::UpdateWeaponAnimation(const Time now)
 		return;
 	}
 	weapon_animation_ = 0;
-	weapon_animation_frame_ = WrapFrame(
-		uint64_t(std::floor(Seconds(now - weapon_animation_start_) * 30.0f)), WeaponAnimationFramesCount(0));
+	weapon_animation_frame_ = WrapFrame(FramesSince(now, weapon_animation_start_, 30.0f), WeaponAnimationFramesCount(0));
 }
 
 void Player::Hit(

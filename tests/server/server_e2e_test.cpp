@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -500,6 +501,81 @@ TEST_F(ServerE2E, BrokenSaveIsRefused)
 		uint32_t position = 0;
 		EXPECT_FALSE(server_->Load(broken, position)) << cut;
 	}
+}
+
+TEST_F(ServerE2E, DeadPlayerRestartsTheLevelInASingleGame)
+{
+	MakeServer();
+	ASSERT_TRUE(server_->ChangeMap(1, c_difficulty_normal, GameMode::SinglePlayer, false));
+	TestClient& client = Connect();
+	Frame();
+	const PlayerPtr dead = server_->GetConnectedPlayer(0);
+	const Map* old_map = server_->GetMap();
+	dead->Hit(1000, Vec2(), 0, const_cast<Map&>(*old_map), server_->GetConnectedPlayerId(0), server_->GetServerTime());
+	for (int i = 0; i < 40; ++i)
+		Frame();
+	ASSERT_TRUE(dead->IsFullyDead());
+
+	client.SendMove(0.0f, 1.0f);
+	Frame();
+	EXPECT_EQ(old_map, server_->GetMap()) << "a move without the shoot bit is ignored";
+	EXPECT_EQ(dead, server_->GetConnectedPlayer(0));
+
+	log_.clear();
+	client.SendMove(0.0f, 0.0f, Messages::PlayerMove::c_flag_shoot);
+	Frame();
+	EXPECT_TRUE(Logged("Changing server map to 1"));
+	EXPECT_NE(dead, server_->GetConnectedPlayer(0));
+	EXPECT_EQ(100, server_->GetConnectedPlayer(0)->Health());
+	Messages::MapChange map_change;
+	ASSERT_TRUE(FindLast(client.reliable_new, map_change));
+	EXPECT_EQ(0, int(map_change.play_cutscene));
+}
+
+TEST_F(ServerE2E, DeadPlayerRespawnsAloneInACooperativeGame)
+{
+	MakeServer();
+	ASSERT_TRUE(server_->ChangeMap(1, c_difficulty_normal, GameMode::Cooperative, false));
+	TestClient& a = Connect();
+	Connect();
+	Frame();
+	const PlayerPtr dead = server_->GetConnectedPlayer(0);
+	const PlayerPtr other = server_->GetConnectedPlayer(1);
+	const uint16_t dead_id = server_->GetConnectedPlayerId(0);
+	const Map* map = server_->GetMap();
+	dead->Hit(1000, Vec2(), 0, const_cast<Map&>(*map), dead_id, server_->GetServerTime());
+	for (int i = 0; i < 40; ++i)
+		Frame();
+
+	a.SendMove(0.0f, 0.0f, Messages::PlayerMove::c_flag_shoot);
+	Frame();
+	EXPECT_EQ(map, server_->GetMap()) << "the level goes on";
+	EXPECT_EQ(other, server_->GetConnectedPlayer(1));
+	EXPECT_NE(dead, server_->GetConnectedPlayer(0));
+	const uint16_t new_id = server_->GetConnectedPlayerId(0);
+	EXPECT_NE(dead_id, new_id);
+	EXPECT_EQ(0u, map->GetPlayers().count(dead_id));
+	EXPECT_EQ(1u, map->GetPlayers().count(new_id));
+	Messages::PlayerSpawn spawn;
+	ASSERT_TRUE(FindLast(a.reliable_new, spawn));
+	EXPECT_EQ(new_id, uint16_t(spawn.player_monster_id));
+}
+
+TEST_F(ServerE2E, MapEndChangesToTheNextLevelAfterTheLoop)
+{
+	MakeServer();
+	ASSERT_TRUE(server_->ChangeMap(1, c_difficulty_hard, GameMode::SinglePlayer, false));
+	TestClient& client = Connect();
+	Frame();
+	server_->OnMapEnd();
+	EXPECT_EQ(1u, server_->GetMap()->GetMapData().number) << "only a flag until the loop ends";
+	Frame();
+	EXPECT_EQ(2u, server_->GetMap()->GetMapData().number);
+	EXPECT_EQ(c_difficulty_hard, server_->GetMap()->GetDifficulty());
+	Messages::MapChange map_change;
+	ASSERT_TRUE(FindLast(client.reliable_new, map_change));
+	EXPECT_EQ(2u, uint32_t(map_change.map_number));
+	EXPECT_EQ(1, int(map_change.play_cutscene));
 }
 
 } // namespace
