@@ -139,6 +139,7 @@ void AddLevelArt(ArchiveBuilder& archive)
 	add("SWITCH.3O", "SWITCH.ANI", MakeSwitchModel());
 	add("REDKEY.3O", "KEYSPIN.ANI", MakeBoxModel(0.06f, 0.02f, 0.12f, 0.3f, {Ramp::c_red, Ramp::c_gold}, 404, 8));
 	add("LAMP.3O", "LAMP.ANI", MakeBoxModel(0.08f, 0.08f, 0.6f, 0, {Ramp::c_grey, Ramp::c_light}, 405, 4));
+	add("TORCHPOL.3O", "", MakeBoxModel(0.02f, 0.02f, 0.7f, 0, {Ramp::c_brown, Ramp::c_grey}, 407, 0));
 	add("FAN.3O", "FAN.ANI", MakeBoxModel(0.4f, 0.05f, 0.05f, 1.9f, {Ramp::c_grey, Ramp::c_slate}, 406, 8));
 
 	archive.Add("DOOROPEN.RAW", EncodeRawSound({90, 140, 0.5f, 0.6f, 501}));

@@ -79,7 +79,7 @@ private:
 	std::vector<Light> lights_;
 	std::vector<Placement> monsters_;
 	std::vector<std::vector<uint8_t>> floor_textures_;
-	int base_light_ = 70;
+	int base_light_ = 90;
 	std::vector<std::string> errors_;
 };
 

@@ -13,7 +13,7 @@ constexpr uint8_t c_stone = 1, c_brick = 2, c_panel = 3, c_grate = 4;
 constexpr uint8_t c_door = 90, c_slab = 91; // above 86: moving walls that block from both sides
 
 // Level object kinds of its #newobjects list.
-constexpr uint8_t c_column = 0, c_crate = 1, c_switch = 3, c_red_key = 4, c_lamp = 5;
+constexpr uint8_t c_column = 0, c_crate = 1, c_switch = 3, c_red_key = 4, c_lamp = 5, c_torch = 6;
 
 // Angle codes: the angle is code x 45 degrees + 180 degrees.
 constexpr uint8_t c_east = 4, c_north = 6, c_west = 0;
@@ -36,6 +36,7 @@ void BuildStartRoom(LevelMap& map)
 	map.Model(6, 3, c_column);
 	map.Model(8, 8, c_crate); // breakable
 	map.Model(9, 9, c_lamp);
+	map.Model(2, 9, c_torch);
 	map.Item(5, 8, Item::c_health);
 	map.Item(8, 3, Item::c_bullets);
 	map.Item(4, 6, Item::c_pistol);
@@ -80,6 +81,7 @@ void BuildExitRoom(LevelMap& map)
 	map.Item(24, 3, Item::c_shotgun);
 	map.Item(24, 8, Item::c_shells);
 	map.Item(29, 9, Item::c_invisibility);
+	map.Model(29, 2, c_torch);
 	map.AddLight({28.0f, 6.0f, 1.0f, 4.5f, 110, 0});
 }
 
@@ -121,6 +123,7 @@ std::string Resource()
 		"40 0 0 0 -1 0 0 0 81 SWITCH.3O SWITCH.ANI",
 		"30 0 0 0 141 0 0 0 0 REDKEY.3O %KEYSPIN.ANI",
 		"30 1 0 0 0 0 0 1 0 LAMP.3O LAMP.ANI",
+		"16 0 1 0 0 0 0 0 0 TORCHPOL.3O", // drawn as the description file's first sprite object
 		"#end",
 		"#GFX walls",
 		"1 = STONE.CEL ...",

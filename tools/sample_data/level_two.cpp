@@ -9,7 +9,7 @@ namespace
 {
 
 constexpr uint8_t c_brick = 1, c_panel = 2, c_target = 5, c_door = 90;
-constexpr uint8_t c_column = 0, c_fan = 1;
+constexpr uint8_t c_column = 0, c_fan = 1, c_plant = 2;
 constexpr uint8_t c_east = 4, c_north = 6, c_west = 0, c_south = 2;
 
 std::string Resource()
@@ -20,6 +20,7 @@ std::string Resource()
 		"#NewObjects",
 		"64 1 0 0 0 0 0 0 0 COLUMN.3O",
 		"0 0 0 0 0 0 0 2 0 FAN.3O FAN.ANI",
+		"16 0 2 0 0 0 0 0 0 TORCHPOL.3O",
 		"#END",
 		"#gfx",
 		"1 = BRICK.CEL ...",
@@ -104,6 +105,8 @@ Level MakeLevelTwo()
 	map.Model(7, 13, c_column);
 	map.Model(13, 13, c_column);
 	map.Model(10, 10, c_fan);
+	map.Model(5, 10, c_plant);
+	map.Model(15, 10, c_plant);
 	map.Item(5, 14, Item::c_health);
 	map.Item(14, 5, Item::c_shells);
 	map.Item(8, 10, Item::c_shotgun);
