@@ -68,18 +68,22 @@ public:
 		// one's occlusion bits are one aligned 16-bit word.
 		for (; x + 16 <= end; x += 16)
 		{
+			uint16_t word = 0;
 			if constexpr (mode.occlusion_test)
-				if (LoadWord(target.occlusion, x) == 0xFFFF)
+			{
+				word = LoadWord(target.occlusion, x);
+				if (word == 0xFFFF)
 				{
 					current_valid = false;
 					continue;
 				}
+			}
 			if (!current_valid)
 			{
 				current = Exact(line, x);
 				current_valid = true;
 			}
-			Segment<true>(target, line, x, 16, current);
+			Segment<true>(target, line, x, 16, current, word);
 		}
 		if (x < end)
 		{
@@ -147,8 +151,9 @@ private:
 			Fixed16::MulShiftClamped(line.v + int64_t(line.dv) * dx, z, texture_.v_limit)};
 	}
 
+	// word: the chunk's occlusion bits, read by the caller (chunks of occlusion-tested members).
 	template <bool chunk>
-	void Segment(const Row& target, const Line& line, int32_t x, int32_t n, Coords& current)
+	void Segment(const Row& target, const Line& line, int32_t x, int32_t n, Coords& current, uint16_t word = 0)
 	{
 		if constexpr (chunk)
 			n = 16; // lets the step divisions become shifts
@@ -162,7 +167,7 @@ private:
 		current = next;
 		if constexpr (chunk && mode.occlusion_test)
 		{
-			if (LoadWord(target.occlusion, x) == 0)
+			if (word == 0)
 				Fill<true, false>(target, x, 16, run);
 			else
 				Fill<true, true>(target, x, 16, run);
@@ -218,13 +223,18 @@ private:
 		uint32_t* const pixels = target.pixels + x;
 		uint16_t* const depth = target.depth + x;
 		const uint32_t* const texels = texture_.texels;
-		const uint32_t texture_width = texture_.width;
+		const size_t texture_width = texture_.width;
 		constexpr bool chunk_word = chunk && (mode.occlusion_test || mode.occlusion_write == OcclusionWrite::PerPixel);
 		uint32_t word = 0;
 		if constexpr (chunk_word)
 			word = LoadWord(target.occlusion, x);
 
-		for (int32_t i = 0; i < n; ++i, run.w += uint32_t(run.dw), run.u += uint32_t(run.du), run.v += uint32_t(run.dv))
+		// u and v share one 64-bit accumulator (v in the high half): while u stays
+		// within [0, 2^32) for every pixel drawn, no carry crosses the halves.
+		uint64_t uv = (uint64_t(run.v) << 32) | run.u;
+		const uint64_t duv = (uint64_t(uint32_t(run.dv)) << 32) + uint64_t(int64_t(run.du));
+		uint32_t w = run.w;
+		for (int32_t i = 0; i < n; ++i, w += uint32_t(run.dw), uv += duv)
 		{
 			if constexpr (mode.occlusion_test && test_bits)
 			{
@@ -236,11 +246,11 @@ private:
 				else if ((target.occlusion[(x + i) >> 3] >> ((x + i) & 7)) & 1)
 					continue;
 			}
-			const uint16_t depth_value = DepthValue(run.w);
+			const uint16_t depth_value = DepthValue(w);
 			if constexpr (mode.depth_test)
 				if (depth[i] >= depth_value)
 					continue;
-			const uint32_t texel = texels[(run.u >> 16) + (run.v >> 16) * texture_width];
+			const uint32_t texel = texels[size_t(uint32_t(uv) >> 16) + size_t(uv >> 48) * texture_width];
 			if constexpr (mode.alpha_test)
 				if (texel <= 0xFFFFFFu)
 					continue;
