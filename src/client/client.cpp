@@ -221,7 +221,7 @@ void Client::ChooseFallbackWeapon()
 
 void Client::Draw()
 {
-	if (map_state_ == nullptr)
+	if (map_state_ == nullptr || current_map_data_ == nullptr)
 		return;
 
 	const bool alive = player_state_.health != 0;

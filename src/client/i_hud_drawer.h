@@ -20,7 +20,7 @@ public:
 	virtual void DrawCrosshair() = 0;
 	virtual void DrawCurrentMessage(Time current_time) = 0;
 	// The big status bar.
-	virtual void DrawHud(bool draw_second_bar, const char* map_name) = 0;
+	virtual void DrawHud(bool minimap_shown, const char* map_name) = 0;
 	virtual void DrawSmallHud() = 0;
 };
 

@@ -32,7 +32,7 @@ public:
 
 	virtual void DrawWeapon(
 		const WeaponState& weapon_state,
-		const Mat4& projection_matrix,
+		const Mat4& weapon_matrix,
 		const Vec3& camera_position,
 		float pitch,
 		float yaw,
