@@ -55,42 +55,14 @@ public:
 			steps[1],
 			steps[2]};
 
-		Coords current = Exact(line, begin);
-		bool current_valid = true;
-		int32_t x = begin;
-		const int32_t head_end = std::min((begin + 15) & ~15, end);
-		if (head_end > begin)
-		{
-			Segment<false>(target, line, x, head_end - x, current);
-			x = head_end;
-		}
-		// Chunks are aligned to absolute multiples of 16 pixels, so that each
-		// one's occlusion bits are one aligned 16-bit word.
-		for (; x + 16 <= end; x += 16)
-		{
-			uint16_t word = 0;
-			if constexpr (mode.occlusion_test)
-			{
-				word = LoadWord(target.occlusion, x);
-				if (word == 0xFFFF)
-				{
-					current_valid = false;
-					continue;
-				}
-			}
-			if (!current_valid)
-			{
-				current = Exact(line, x);
-				current_valid = true;
-			}
-			Segment<true>(target, line, x, 16, current, word);
-		}
-		if (x < end)
-		{
-			if (!current_valid)
-				current = Exact(line, x);
-			Segment<false>(target, line, x, end - x, current);
-		}
+		// Usual spans keep u and v over depth below 2^32 in magnitude, so that
+		// their products with the depth fit 64 bits; others take the wide path.
+		const int64_t n = end - begin;
+		const auto fits = [](int64_t a, int64_t b) { return std::max(std::abs(a), std::abs(b)) < (int64_t(1) << 32); };
+		if (fits(line.u, line.u + int64_t(line.du) * n) && fits(line.v, line.v + int64_t(line.dv) * n)) [[likely]]
+			Segments<true>(target, line, begin, end);
+		else
+			Segments<false>(target, line, begin, end);
 	}
 
 private:
@@ -142,22 +114,68 @@ private:
 		return step;
 	}
 
+	template <bool narrow>
+	void Segments(const Row& target, const Line& line, int32_t begin, int32_t end)
+	{
+		Coords current = Exact<narrow>(line, begin);
+		bool current_valid = true;
+		int32_t x = begin;
+		const int32_t head_end = std::min((begin + 15) & ~15, end);
+		if (head_end > begin)
+		{
+			Segment<false, narrow>(target, line, x, head_end - x, current);
+			x = head_end;
+		}
+		// Chunks are aligned to absolute multiples of 16 pixels, so that each
+		// one's occlusion bits are one aligned 16-bit word.
+		for (; x + 16 <= end; x += 16)
+		{
+			uint16_t word = 0;
+			if constexpr (mode.occlusion_test)
+			{
+				word = LoadWord(target.occlusion, x);
+				if (word == 0xFFFF)
+				{
+					current_valid = false;
+					continue;
+				}
+			}
+			if (!current_valid)
+			{
+				current = Exact<narrow>(line, x);
+				current_valid = true;
+			}
+			Segment<true, narrow>(target, line, x, 16, current, word);
+		}
+		if (x < end)
+		{
+			if (!current_valid)
+				current = Exact<narrow>(line, x);
+			Segment<false, narrow>(target, line, x, end - x, current);
+		}
+	}
+
 	// Exact texture coordinates at pixel x, clamped into the texture.
+	template <bool narrow>
 	Coords Exact(const Line& line, int32_t x) const
 	{
 		const int64_t dx = x - line.x;
 		const int64_t z = Fixed16::DepthFromInverse(line.w + int64_t(line.dw) * dx);
-		return {Fixed16::MulShiftClamped(line.u + int64_t(line.du) * dx, z, texture_.u_limit),
-			Fixed16::MulShiftClamped(line.v + int64_t(line.dv) * dx, z, texture_.v_limit)};
+		const int64_t u = line.u + int64_t(line.du) * dx, v = line.v + int64_t(line.dv) * dx;
+		if constexpr (narrow)
+			return {std::clamp<int64_t>((u * z) >> 16, 0, texture_.u_limit),
+				std::clamp<int64_t>((v * z) >> 16, 0, texture_.v_limit)};
+		else
+			return {Fixed16::MulShiftClamped(u, z, texture_.u_limit), Fixed16::MulShiftClamped(v, z, texture_.v_limit)};
 	}
 
 	// word: the chunk's occlusion bits, read by the caller (chunks of occlusion-tested members).
-	template <bool chunk>
+	template <bool chunk, bool narrow>
 	void Segment(const Row& target, const Line& line, int32_t x, int32_t n, Coords& current, uint16_t word = 0)
 	{
 		if constexpr (chunk)
 			n = 16; // lets the step divisions become shifts
-		const Coords next = Exact(line, x + n);
+		const Coords next = Exact<narrow>(line, x + n);
 		const Run run{uint32_t(line.w + int64_t(line.dw) * (x - line.x)),
 			line.dw,
 			uint32_t(current.u),
