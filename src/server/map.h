@@ -93,13 +93,11 @@ public:
 	const PlayersTable& GetPlayers() const { return players_; }
 	const MonstersTable& GetMonsters() const { return monsters_; }
 	const std::vector<DynamicWall>& GetDynamicWalls() const { return dynamic_walls_; }
-	std::vector<DynamicWall>& GetDynamicWalls() { return dynamic_walls_; }
 	const std::vector<StaticModel>& GetStaticModels() const { return static_models_; }
 	const std::vector<Item>& GetItems() const { return items_; }
 	const std::vector<ProcedureState>& GetProcedures() const { return procedures_; }
 	const std::vector<Rocket>& GetRockets() const { return rockets_; }
 	const std::vector<Mine>& GetMines() const { return mines_; }
-	LongRand& GetRandomGenerator() { return *random_; }
 
 	// Height of the highest low model under a circle.
 	float GetFloorLevel(const Vec2& position, float radius) const;
