@@ -5,6 +5,7 @@
 #include "common/binary_reader.h"
 #include "common/log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Varkhold

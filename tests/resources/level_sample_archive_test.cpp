@@ -4,7 +4,6 @@
 #include "resources/map_loader.h"
 #include "resources/vfs.h"
 
-#include "sample_data/levels.h"
 #include "sample_data/sample_data.h"
 
 #include "common/binary_reader.h"
@@ -167,8 +166,8 @@ TEST(LevelSampleArchiveWriter, IsDeterministicSmallAndHasEveryNamedFile)
 	for (const char* name : {"FONT256.CEL", "BFONT2.CEL", "STATUS2.CEL", "WICONS.CEL", "CONSOLE.CEL", "BRIFBAR.CEL", "GROUND.CEL",
 			 "M_TILE1.CEL", "LOADING.CEL", "M_PAUSE.CEL", "PTORS.CEL", "M_MAIN.CEL", "M_NEW.CEL", "M_NETWRK.CEL", "SCRIPT.01"})
 		EXPECT_TRUE(names.count(name)) << name;
-	for (const SampleData::Level& level : {SampleData::MakeLevelOne(), SampleData::MakeLevelTwo(), SampleData::MakeSceneLevel()})
-		EXPECT_FALSE(level.map.HasErrors()) << level.number << ": " << level.map.Errors().front();
+	const std::vector<std::string> errors = SampleData::FindWriterErrors();
+	EXPECT_TRUE(errors.empty()) << errors.front();
 	EXPECT_FALSE(SampleData::WriteArchive("no/such/dir/DRK.BIN"));
 }
 

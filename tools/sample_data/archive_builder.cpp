@@ -19,11 +19,19 @@ std::string ArchiveName(const std::string& path)
 
 void ArchiveBuilder::Add(const std::string& name, std::vector<uint8_t> content)
 {
-	// The archive is flat, so two paths with the same last component would clash:
-	// the first one wins on lookup, and adding a second is a mistake in the writer.
 	const std::string stored = ArchiveName(name);
-	if (Contains(stored) || stored.empty() || stored.size() > 12)
+	if (stored.empty() || stored.size() > 12)
+	{
+		errors_.push_back("bad name \"" + name + "\"");
 		return;
+	}
+	const auto same = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == stored; });
+	if (same != files_.end())
+	{
+		if (same->content != content)
+			errors_.push_back("two different files named \"" + stored + "\"");
+		return;
+	}
 	files_.push_back(File{stored, std::move(content)});
 }
 

@@ -12,8 +12,11 @@ namespace Varkhold::SampleData
 class ArchiveBuilder
 {
 public:
-	// name is stored by its last path component, upper-cased, at most 12 characters.
+	// name is stored by its last path component, upper-cased, at most 12
+	// characters. The archive is flat: a second file of the same name is
+	// dropped, and when its content differs that is recorded as an error.
 	void Add(const std::string& name, std::vector<uint8_t> content);
+	const std::vector<std::string>& Errors() const { return errors_; }
 	bool Contains(const std::string& name) const;
 	size_t FileCount() const { return files_.size(); }
 	std::vector<uint8_t> Build() const;
@@ -25,6 +28,7 @@ private:
 		std::vector<uint8_t> content;
 	};
 	std::vector<File> files_;
+	std::vector<std::string> errors_;
 };
 
 std::string ArchiveName(const std::string& path);

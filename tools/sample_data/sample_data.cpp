@@ -12,7 +12,10 @@
 namespace Varkhold::SampleData
 {
 
-std::vector<uint8_t> BuildArchive()
+namespace
+{
+
+ArchiveBuilder MakeArchive()
 {
 	ArchiveBuilder archive;
 	const std::array<uint8_t, 768> palette = BuildPaletteFile();
@@ -20,7 +23,23 @@ std::vector<uint8_t> BuildArchive()
 	AddGameDescription(archive);
 	AddInterfacePictures(archive);
 	AddLevels(archive);
-	return archive.Build();
+	return archive;
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildArchive()
+{
+	return MakeArchive().Build();
+}
+
+std::vector<std::string> FindWriterErrors()
+{
+	std::vector<std::string> errors = MakeArchive().Errors();
+	for (const Level& level : {MakeLevelOne(), MakeLevelTwo(), MakeSceneLevel()})
+		for (const std::string& error : level.map.Errors())
+			errors.push_back("level " + std::to_string(level.number) + ": " + error);
+	return errors;
 }
 
 bool WriteArchive(const std::string& path)
