@@ -38,45 +38,23 @@ CellRange CellsAround(const Vec2& position, const float reach)
 	return r;
 }
 
-// Calls func(model index) for every static model of the index near a position,
-// each once, then for every unindexed model.
+// Calls func(element) for every element of the index in the cells near a
+// position, each element once (a wall or a model may lie in several cells).
 template <typename Func>
-void ForEachModelNear(const Map& map, const Vec2& position, const float reach, const Func& func)
+void ForEachElementNear(const Map& map, const Vec2& position, const float reach, const Func& func)
 {
 	const CollisionIndex& index = map.GetCollisionIndex();
-	std::vector<uint32_t> visited;
+	std::vector<uint16_t> visited;
 	const CellRange cells = CellsAround(position, reach);
 	for (int32_t y = cells.y0; y <= cells.y1; ++y)
 		for (int32_t x = cells.x0; x <= cells.x1; ++x)
 			index.ForEachElementInCell(x, y, [&](const CollisionIndex::Element& element)
 			{
-				if (element.kind != CollisionIndex::ElementKind::StaticModel)
+				const uint16_t code = CollisionIndex::Encode(element.kind, element.index);
+				if (std::find(visited.begin(), visited.end(), code) != visited.end())
 					return;
-				if (std::find(visited.begin(), visited.end(), element.index) != visited.end())
-					return;
-				visited.push_back(element.index);
-				func(element.index);
-			});
-	for (const uint16_t model_index : index.GetUnindexedModels())
-		func(uint32_t(model_index));
-}
-
-template <typename Func>
-void ForEachStaticWallNear(const Map& map, const Vec2& position, const float reach, const Func& func)
-{
-	const CollisionIndex& index = map.GetCollisionIndex();
-	std::vector<uint32_t> visited;
-	const CellRange cells = CellsAround(position, reach);
-	for (int32_t y = cells.y0; y <= cells.y1; ++y)
-		for (int32_t x = cells.x0; x <= cells.x1; ++x)
-			index.ForEachElementInCell(x, y, [&](const CollisionIndex::Element& element)
-			{
-				if (element.kind != CollisionIndex::ElementKind::StaticWall)
-					return;
-				if (std::find(visited.begin(), visited.end(), element.index) != visited.end())
-					return;
-				visited.push_back(element.index);
-				func(element.index);
+				visited.push_back(code);
+				func(element);
 			});
 }
 
@@ -130,7 +108,7 @@ void CollideWithModel(
 float Map::GetFloorLevel(const Vec2& position, const float radius) const
 {
 	float result = 0.0f;
-	ForEachModelNear(*this, position, radius + 0.1f, [&](const uint32_t model_index)
+	const auto consider = [&](const uint32_t model_index)
 	{
 		const MapData::StaticModel& placement = map_data_->static_models[model_index];
 		if (placement.is_dynamic)
@@ -146,7 +124,14 @@ float Map::GetFloorLevel(const Vec2& position, const float radius) const
 		Vec2 unused;
 		if (CollideCircleWithSquare(model.pos.xy(), model.angle, description->radius, position, radius, unused))
 			result = std::max(result, geometry->z_max);
+	};
+	ForEachElementNear(*this, position, radius + 0.1f, [&](const CollisionIndex::Element& element)
+	{
+		if (element.kind == CollisionIndex::ElementKind::StaticModel)
+			consider(element.index);
 	});
+	for (const uint16_t model_index : collision_index_.GetUnindexedModels())
+		consider(model_index);
 	return result;
 }
 
@@ -160,9 +145,19 @@ Vec3 CollideWithMap(
 	out_on_floor = false;
 	const float zb = position.z, zt = zb + height;
 
-	ForEachStaticWallNear(map, position.xy(), radius + 0.1f, [&](const uint32_t wall_index)
+	const auto collide_with_model = [&](const uint32_t model_index)
 	{
-		const MapData::Wall& wall = map_data.static_walls[wall_index];
+		CollideWithModel(
+			map, map.GetStaticModels()[model_index], position, height, radius, dt, zb, zt, out_on_floor, out_restriction);
+	};
+	ForEachElementNear(map, position.xy(), radius + 0.1f, [&](const CollisionIndex::Element& element)
+	{
+		if (element.kind == CollisionIndex::ElementKind::StaticModel)
+		{
+			collide_with_model(element.index);
+			return;
+		}
+		const MapData::Wall& wall = map_data.static_walls[element.index];
 		if (IsWalkThrough(map_data, wall.texture_id))
 			return;
 		const Vec2 a = WallEnd0(wall), b = WallEnd1(wall);
@@ -173,12 +168,8 @@ Vec3 CollideWithMap(
 		position.y = out.y;
 		out_restriction.AddNormal(WallNormal(a, b));
 	});
-
-	ForEachModelNear(map, position.xy(), radius + 0.1f, [&](const uint32_t model_index)
-	{
-		CollideWithModel(
-			map, map.GetStaticModels()[model_index], position, height, radius, dt, zb, zt, out_on_floor, out_restriction);
-	});
+	for (const uint16_t model_index : map.GetCollisionIndex().GetUnindexedModels())
+		collide_with_model(model_index);
 
 	for (const Map::DynamicWall& wall : map.GetDynamicWalls())
 	{
