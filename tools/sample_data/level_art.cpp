@@ -5,6 +5,7 @@
 #include "sample_data/palette_art.h"
 #include "sample_data/sound_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Varkhold::SampleData
@@ -91,13 +92,20 @@ Image MakeWallTexture(WallLook look)
 
 Image MakeSkyPicture()
 {
+	// Soft bands of cloud over a blue gradient; periodic across, as the sky repeats around the view.
+	constexpr float c_turn = 6.2831853f / 256.0f;
 	Image image(256, 128, 0);
 	for (int y = 0; y < 128; ++y)
 		for (int x = 0; x < 256; ++x)
 		{
-			const int shade = 4 + y * 10 / 128;
-			const bool cloud = ((x / 24 + y / 12) % 5 == 0) && Grain(x / 3, y / 3, 7) % 3 == 0;
-			image.Set(x, y, uint8_t(cloud ? Ramp::c_light + 12 : Ramp::c_blue + shade));
+			const float fx = float(x) * c_turn, fy = float(y) / 128.0f;
+			const float cloud = std::sin(fx * 3.0f + fy * 9.0f) + 0.6f * std::sin(fx * 7.0f - fy * 13.0f + 1.0f) +
+				0.3f * std::sin(fx * 13.0f + fy * 31.0f);
+			const int sky = 4 + y * 10 / 128;
+			if (cloud > 0.9f)
+				image.Set(x, y, uint8_t(Ramp::c_light + std::min(15, 9 + int((cloud - 0.9f) * 6.0f))));
+			else
+				image.Set(x, y, uint8_t(Ramp::c_blue + sky));
 		}
 	return image;
 }
