@@ -342,6 +342,36 @@ TEST_F(PlayerInMapTest, InvisibilityBlinksAfterThirtySecondsAndEndsAfterForty)
 	EXPECT_FALSE(player_->IsInvisible());
 }
 
+TEST_F(PlayerInMapTest, SpreadShotsRecoilAndSounds)
+{
+	resources_->weapons_description[Player::c_recoil_weapon].shots_per_fire = 3;
+	player_->GiveWeapons();
+	Press(0, Player::c_recoil_weapon);
+	Step(60);
+	ASSERT_EQ(Player::c_recoil_weapon, player_->CurrentWeapon());
+	map_->ClearUpdateEvents();
+
+	Press(Messages::PlayerMove::c_flag_shoot | Messages::PlayerMove::c_flag_jump, Player::c_recoil_weapon);
+	Step();
+	const std::vector<MapRocket>& rockets = map_->GetRockets();
+	ASSERT_EQ(3u, rockets.size());
+	EXPECT_NE(rockets[0].normalized_direction, rockets[1].normalized_direction) << "spread";
+	for (const MapRocket& rocket : rockets)
+		EXPECT_NEAR(1.0f, rocket.normalized_direction.Length(), 1e-5f);
+	EXPECT_LT(player_->Velocity().y, -5.0f) << "pushed back against the view (+y at yaw 0)";
+	EXPECT_EQ(99, player_->Ammo(Player::c_recoil_weapon));
+
+	auto connection = std::make_shared<RecordingConnection>();
+	MessageSender sender(connection);
+	map_->SendUpdateMessages(sender);
+	sender.Flush();
+	std::vector<int> linked_sounds;
+	for (size_t offset = 0; offset < connection->unreliable.size(); offset += c_message_sizes[connection->unreliable[offset]])
+		if (connection->unreliable[offset] == uint8_t(MessageId::MonsterLinkedSound))
+			linked_sounds.push_back(connection->unreliable[offset + 3]);
+	EXPECT_EQ((std::vector<int>{12, 21 + int(Player::c_recoil_weapon)}), linked_sounds) << "jump, then the shot";
+}
+
 TEST_F(PlayerInMapTest, PlayersArePushedOutOfMonsters)
 {
 	AddMonster(*map_data_, 10.5f, 10.6f, 1);

@@ -395,6 +395,21 @@ TEST_F(ServerE2E, PausedLoopsNeverReachTheGameTime)
 	EXPECT_EQ(before + Time::FromInternalRepresentation(300), server_->GetServerTime());
 }
 
+TEST_F(ServerE2E, ShortLoopsStepNothingButStillSend)
+{
+	MakeServer();
+	ASSERT_TRUE(server_->ChangeMap(1, c_difficulty_normal, GameMode::SinglePlayer, false));
+	TestClient& client = Connect();
+	Frame(300);
+	const Time before = server_->GetServerTime();
+	Frame(30);
+	EXPECT_EQ(before, server_->GetServerTime());
+	Messages::PlayerPosition position;
+	EXPECT_TRUE(FindLast(client.unreliable_new, position)) << "the per-client messages go out all the same";
+	Frame(30);
+	EXPECT_EQ(before + Time::FromInternalRepresentation(60), server_->GetServerTime()) << "one step of 0.006 s";
+}
+
 TEST_F(ServerE2E, ChangeMapZeroIsMapOneWithCutsceneAndBadMapKeepsTheOld)
 {
 	MakeServer();
