@@ -156,13 +156,16 @@ TEST(RasterizerTextured, MovingWallSetsWholeChunksAfterDrawing)
 	const uint32_t wall_texel = 0xFF555555;
 	GuardedFrame frame(64, 4);
 	Rasterizer& r = frame.R();
-	frame.Depth(20, 1) = 0xFFFF; // something nearer hides one pixel of the chunk
+	// Something nearer hides one pixel of the head (5-15), of the chunk (16-31)
+	// and of the tail (32-39).
+	frame.Depth(8, 1) = frame.Depth(20, 1) = frame.Depth(35, 1) = 0xFFFF;
 	r.SetTexture(1, 1, &wall_texel);
 	const RasterizerVertex wall[4] = {V(5, 0), V(40, 0), V(40, 4), V(5, 4)};
 	r.DrawPerspectiveTexturedPolygon<c_moving_wall>(wall, 4, true);
 	EXPECT_NE(frame.At(20, 1), wall_texel);
 	for (uint32_t x = 0; x < 64; ++x)
-		EXPECT_EQ(frame.Covered(x, 1), x >= 5 && x < 40) << x; // the whole chunk 16-31 included
+		EXPECT_EQ(frame.Covered(x, 1), x >= 5 && x < 40 && x != 8 && x != 35) << x;
+	EXPECT_TRUE(frame.Covered(8, 2));
 }
 
 TEST(RasterizerTextured, SplitQuadCoversEveryPixelExactlyOnce)
