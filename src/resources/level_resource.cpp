@@ -101,6 +101,13 @@ void MapLoader::LoadModelsDescription(std::string_view text, MapData& map)
 	std::string_view line;
 	while (lines.Next(line))
 	{
+		// Placements name kinds by one byte: more kinds can never be used, and
+		// each one costs a model load.
+		if (map.models_description.size() == MapData::c_max_models_descriptions)
+		{
+			Log::Info("Warning, level has more than ", MapData::c_max_models_descriptions, " object kinds; the rest are ignored");
+			return;
+		}
 		Words words(line);
 		MapData::ModelDescription description{};
 		int32_t shadow = 0;

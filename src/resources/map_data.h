@@ -27,6 +27,7 @@ struct MapData
 	static constexpr uint32_t c_map_sounds_first_number = 80; // level sounds are numbered 80 to 111
 	static constexpr uint32_t c_max_procedure_number = 999;
 	static constexpr uint32_t c_max_action_args = 8;
+	static constexpr uint32_t c_max_models_descriptions = 256;
 
 	struct Wall
 	{

@@ -83,6 +83,16 @@ TEST(LevelResource, ModelDescriptions)
 	EXPECT_STREQ(key.animation_file_name, "");
 }
 
+TEST(LevelResource, ObjectKindsBeyondAByteAreIgnored)
+{
+	std::string text = "#newobjects\n";
+	for (int i = 0; i < 300; ++i)
+		text += "64 1 0 0 0 0 0 0 0 M.3O\n";
+	auto map = std::make_unique<MapData>();
+	MapLoader::LoadModelsDescription(text + "#end\n", *map);
+	EXPECT_EQ(map->models_description.size(), 256u);
+}
+
 TEST(LevelResource, WallTextures)
 {
 	std::vector<std::string> lines;
