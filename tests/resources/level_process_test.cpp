@@ -181,6 +181,15 @@ TEST(LevelProcess, LinksTeleportsAndStoppedAnimations)
 	EXPECT_EQ(map->stopani_commands[1], 0u);
 }
 
+TEST(LevelProcess, LongLinesAreCutAt511Characters)
+{
+	const auto map = Process("#mess 1\nText 1 2 \"" + std::string(600, 'a') + "\"\nDelay 3\n#end\n");
+	ASSERT_EQ(map->messages.size(), 2u);
+	ASSERT_EQ(map->messages[1].texts.size(), 1u);
+	EXPECT_EQ(map->messages[1].texts[0].data, std::string(511 - 10, 'a'));
+	EXPECT_EQ(map->messages[1].delay, 3.0f);
+}
+
 TEST(LevelProcess, UnterminatedSectionsEndWithTheText)
 {
 	for (const char* text : {"#proc 1\n#action\nmove 1 2 3", "#mess 1\nText 1 2 \"x\"", "#links\nlink 1 2 3", "#teleports\nt 1 2 3 4 5", "#proc 1\n#action\nup"})
