@@ -68,7 +68,7 @@ void HudDrawerBase::DrawCurrentMessage(Time current_time)
 
 void HudDrawerBase::DrawSmallHud()
 {
-	char ammo_text[16] = " ";
+	char ammo_text[4] = " "; // At most three digits: the count is a byte.
 	if (current_weapon_index_ != 0 && current_weapon_index_ < PlayerState::c_weapon_count)
 		std::snprintf(ammo_text, sizeof(ammo_text), "%3d", int(player_state_.ammo[current_weapon_index_]));
 

@@ -69,27 +69,30 @@ TEST(MinimapState, HighTexturesAreNeverMarked)
 
 TEST(MinimapState, DynamicWallsAtTheirCurrentPlace)
 {
-	MinimapFixture fixture({MakeWall({31, 40}, {33, 40}, 1)}, {MakeWall({10, 10}, {11, 10}, 1), MakeWall({10, 12}, {11, 12}, 1)});
-	fixture.Update();
-	EXPECT_EQ(fixture.minimap->GetDynamicWallsVisibility(), (std::vector<bool>{false, false}));
+	const std::vector<MapData::Wall> static_walls{MakeWall({31, 40}, {33, 40}, 1)};
+	const std::vector<MapData::Wall> dynamic_walls{MakeWall({10, 10}, {11, 10}, 1), MakeWall({10, 12}, {11, 12}, 1)};
+	// The server moves dynamic wall 1 in front of the player.
+	Messages::DynamicWallState move;
+	move.wall_index = 1;
+	move.vertex0 = Position2ToMessagePosition(Vec2(30, 34));
+	move.vertex1 = Position2ToMessagePosition(Vec2(34, 34));
+	move.texture_id = 1;
 
-	// The server moves wall 1 in front of the player: it hides the static wall from now on.
-	Messages::DynamicWallState m;
-	m.wall_index = 1;
-	m.vertex0 = Position2ToMessagePosition(Vec2(30, 34));
-	m.vertex1 = Position2ToMessagePosition(Vec2(34, 34));
-	m.texture_id = 1;
-	fixture.map_state->ProcessDynamicWallState(m);
-	MinimapFixture fresh({MakeWall({31, 40}, {33, 40}, 1)}, {MakeWall({10, 10}, {11, 10}, 1), MakeWall({10, 12}, {11, 12}, 1)});
-	fresh.map_state->ProcessDynamicWallState(m);
-	fresh.Update();
-	EXPECT_EQ(fresh.minimap->GetDynamicWallsVisibility(), (std::vector<bool>{false, true}));
-	EXPECT_EQ(fresh.Static(), std::vector<bool>{false});
+	MinimapFixture seen_first(static_walls, dynamic_walls);
+	seen_first.Update();
+	EXPECT_EQ(seen_first.Static(), std::vector<bool>{true});
+	EXPECT_EQ(seen_first.minimap->GetDynamicWallsVisibility(), (std::vector<bool>{false, false}));
+	seen_first.map_state->ProcessDynamicWallState(move);
+	seen_first.Update();
+	// Marks made before stay.
+	EXPECT_EQ(seen_first.Static(), std::vector<bool>{true});
+	EXPECT_EQ(seen_first.minimap->GetDynamicWallsVisibility(), (std::vector<bool>{false, true}));
 
-	// Marks already made stay.
-	fixture.Update();
-	EXPECT_EQ(fixture.Static(), std::vector<bool>{true});
-	EXPECT_EQ(fixture.minimap->GetDynamicWallsVisibility(), (std::vector<bool>{false, true}));
+	MinimapFixture hidden(static_walls, dynamic_walls);
+	hidden.map_state->ProcessDynamicWallState(move);
+	hidden.Update();
+	EXPECT_EQ(hidden.Static(), std::vector<bool>{false});
+	EXPECT_EQ(hidden.minimap->GetDynamicWallsVisibility(), (std::vector<bool>{false, true}));
 }
 
 TEST(MinimapState, SetStateChecksSizes)
