@@ -182,8 +182,9 @@ private:
 	void TickBackpacks(float dt);
 	void TickModelLights(Time now);
 
-	// Player touches: links of floors, walls and models, keys, items, backpacks.
+	// Links of the floors, walls and models the player touches (also when dead).
 	void ProcessPlayerTouches(Time now, uint16_t player_id, Player& player, MessageSender& player_sender);
+	// Keys, items and backpacks: called for living players only.
 	void ProcessPlayerPickups(Time now, uint16_t player_id, Player& player, MessageSender& player_sender);
 
 	bool IsModelBlockingSight(uint32_t model_index, const Vec3& from, const Vec3& direction, float max_square_distance) const;
