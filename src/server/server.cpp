@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include "common/log.h"
+#include "net/message_dispatch.h"
 #include "resources/map_loader.h"
 #include "server/map.h"
 
@@ -14,6 +15,9 @@ constexpr const char* c_progress_caption = "Server";
 constexpr uint32_t c_last_map_with_successor = 15;
 
 } // namespace
+
+// Clients send only moves; everything else is logged and skipped by the extractor.
+static_assert(HandledMessageIds<Server>() == c_server_message_ids);
 
 Server::ConnectedPlayer::ConnectedPlayer(IConnectionPtr in_connection, GameResourcesConstPtr resources, const Time now)
 	: connection(std::move(in_connection)), player(std::make_shared<Player>(std::move(resources), now))
