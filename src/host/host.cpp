@@ -2,7 +2,6 @@
 
 #include "common/log.h"
 #include "common/save_file.h"
-#include "host/quit_signal.h"
 
 namespace Varkhold
 {
@@ -42,7 +41,11 @@ Host::Host(const int argc, const char* const* const argv)
 
 	CreateSlotSavesDir();
 
-	// Then: game resources, rendering system, console, sound, menu, map loader.
+	// Game resources are loaded here, before the rendering system.
+
+	CreateRenderingSystem();
+
+	// Then: console, sound, menu, map loader.
 }
 
 Host::~Host() = default;
@@ -52,15 +55,6 @@ CommandsMapPtr Host::MakeHostCommands()
 	auto commands = std::make_shared<CommandsMap>();
 	(*commands)["quit"] = [this](const CommandsArguments&) { Quit(); };
 	return commands;
-}
-
-bool Host::Loop()
-{
-	if (QuitSignalReceived())
-		quit_requested_ = true;
-
-	frames_counter_.Tick();
-	return !quit_requested_;
 }
 
 void Host::Quit()

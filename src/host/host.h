@@ -4,7 +4,10 @@
 #include "common/program_arguments.h"
 #include "common/settings.h"
 #include "common/ticks_counter.h"
+#include "system/system_event.h"
+#include "system/system_window.h"
 
+#include <memory>
 #include <string>
 
 namespace Varkhold
@@ -24,6 +27,9 @@ public:
 
 	// One frame; false once quitting was requested.
 	bool Loop();
+
+	// (Re)creates the window and the renderer's drawers: at start-up and for a video restart.
+	void CreateRenderingSystem();
 
 	// Ends the loop after the current frame.
 	void Quit();
@@ -47,7 +53,8 @@ private:
 
 	// Sockets holder.
 
-	// System window and its events.
+	std::unique_ptr<SystemWindow> system_window_;
+	SystemEvents events_;
 
 	// Sound engine, drawers factory, shared drawers, console, menu, map loader.
 

@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/settings.h"
 #include "ogl/gl_functions.h"
+#include "system/graphics_driver_pin.h"
 #include "system/window_parameters.h"
 
 namespace Varkhold
@@ -67,6 +68,8 @@ SystemWindow::SystemWindow(Settings& settings)
 		CreateScreenTexture();
 	else
 		SetUpSurface();
+	// The window surface may be an OpenGL texture too, so in every mode.
+	PinGraphicsDriverLibraries();
 }
 
 SystemWindow::~SystemWindow()
