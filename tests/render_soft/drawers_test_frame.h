@@ -3,6 +3,7 @@
 #include "../resources/resources_fixtures.h"
 #include "resources/game_resources.h"
 #include "resources/vfs.h"
+#include "sample_data/sample_data.h"
 #include "system/rendering_context.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,13 @@ inline std::shared_ptr<GameResources> MakeResourcesWithFiles(const std::vector<T
 	auto resources = std::make_shared<GameResources>();
 	resources->vfs = std::make_shared<Vfs>(path.c_str(), nullptr);
 	return resources;
+}
+
+// The project's sample archive with every interface picture.
+inline std::shared_ptr<const GameResources> LoadSampleResources()
+{
+	TestFixtures::WriteFile("sample.bin", SampleData::BuildArchive());
+	return LoadGameResources(std::make_shared<Vfs>("sample.bin", nullptr));
 }
 
 // A CEL picture of one index everywhere.
