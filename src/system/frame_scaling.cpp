@@ -18,14 +18,21 @@ bool FitsIn(size_t size, uint32_t width, uint32_t height, uint32_t row_length)
 
 void ScaleRow(const uint32_t* frame_row, uint32_t frame_width, uint32_t pixel_size, uint32_t* surface_row, uint32_t surface_width)
 {
-	uint32_t x = 0;
-	for (uint32_t frame_x = 0; frame_x < frame_width && x < surface_width; ++frame_x)
+	const uint32_t whole_blocks = std::min(frame_width, surface_width / pixel_size);
+	uint32_t* out = surface_row;
+	if (pixel_size == 1)
 	{
-		const uint32_t block_end = std::min(x + pixel_size, surface_width);
-		std::fill(surface_row + x, surface_row + block_end, frame_row[frame_x]);
-		x = block_end;
+		std::memcpy(out, frame_row, whole_blocks * sizeof(uint32_t));
+		out += whole_blocks;
 	}
-	std::fill(surface_row + x, surface_row + surface_width, frame_row[frame_width - 1]);
+	else
+	{
+		for (uint32_t frame_x = 0; frame_x < whole_blocks; ++frame_x)
+			out = std::fill_n(out, pixel_size, frame_row[frame_x]);
+	}
+	// The rest is a cut block of the next frame pixel, or the last frame pixel repeated.
+	const uint32_t rest_pixel = whole_blocks < frame_width ? frame_row[whole_blocks] : frame_row[frame_width - 1];
+	std::fill(out, surface_row + surface_width, rest_pixel);
 }
 
 } // namespace
