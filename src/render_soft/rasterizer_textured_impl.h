@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Varkhold
 {
 
@@ -232,6 +236,74 @@ private:
 		return color;
 	}
 
+	// A chunk's texel indices and depth values, computed up front four pixels at
+	// a time. u and v stay inside the texture for all 16 pixels, so the wrapping
+	// arithmetic gives their true values.
+	struct ChunkValues
+	{
+		alignas(16) uint32_t index[16];
+		alignas(16) uint16_t depth[16];
+	};
+
+	static void PrepareChunk(const Run& run, uint32_t texture_width, ChunkValues& values)
+	{
+#if defined(__SSE2__)
+		// value + lane × step: lanes shifted up and summed give 0, s, 2s, 3s.
+		const auto start = [](uint32_t value, int32_t step)
+		{
+			const __m128i once = _mm_slli_si128(_mm_set1_epi32(step), 4);
+			const __m128i offsets = _mm_add_epi32(once, _mm_add_epi32(_mm_slli_si128(once, 4), _mm_slli_si128(once, 8)));
+			return _mm_add_epi32(_mm_set1_epi32(int32_t(value)), offsets);
+		};
+		__m128i u = start(run.u, run.du), v = start(run.v, run.dv), w = start(run.w, run.dw);
+		const __m128i du = _mm_set1_epi32(int32_t(uint32_t(run.du) * 4));
+		const __m128i dv = _mm_set1_epi32(int32_t(uint32_t(run.dv) * 4));
+		const __m128i dw = _mm_set1_epi32(int32_t(uint32_t(run.dw) * 4));
+		// Texture rows and widths are below 2^15: one 16 × 16 multiply-add per lane.
+		const __m128i width = _mm_set1_epi32(int32_t(texture_width));
+		__m128i depth[4];
+		for (int k = 0; k < 4; ++k)
+		{
+			const __m128i row_start = _mm_madd_epi16(_mm_srli_epi32(v, 16), width);
+			_mm_store_si128(reinterpret_cast<__m128i*>(values.index + 4 * k), _mm_add_epi32(_mm_srli_epi32(u, 16), row_start));
+			depth[k] = DepthValues(w);
+			u = _mm_add_epi32(u, du);
+			v = _mm_add_epi32(v, dv);
+			w = _mm_add_epi32(w, dw);
+		}
+		_mm_store_si128(reinterpret_cast<__m128i*>(values.depth), PackDepth(depth[0], depth[1]));
+		_mm_store_si128(reinterpret_cast<__m128i*>(values.depth + 8), PackDepth(depth[2], depth[3]));
+#else
+		for (uint32_t i = 0; i < 16; ++i)
+		{
+			const uint32_t u = run.u + i * uint32_t(run.du);
+			const uint32_t v = run.v + i * uint32_t(run.dv);
+			values.index[i] = (u >> 16) + (v >> 16) * texture_width;
+			values.depth[i] = DepthValue(run.w + i * uint32_t(run.dw));
+		}
+#endif
+	}
+
+#if defined(__SSE2__)
+	// Depth values of four inverse depths, in the low 16 bits of each lane.
+	static __m128i DepthValues(__m128i w)
+	{
+		if constexpr (mode.depth_range == DepthRange::ViewModel)
+			return _mm_or_si128(_mm_set1_epi32(0xC000), _mm_and_si128(_mm_srli_epi32(w, 17), _mm_set1_epi32(0x3FFF)));
+		else
+			return _mm_and_si128(_mm_srli_epi32(w, 15), _mm_set1_epi32(0xFFFF));
+	}
+
+	// Eight 16-bit values from two vectors of four; the signed pack is made
+	// exact for unsigned values by moving them to the signed range and back.
+	static __m128i PackDepth(__m128i low, __m128i high)
+	{
+		const __m128i bias = _mm_set1_epi32(0x8000);
+		const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(low, bias), _mm_sub_epi32(high, bias));
+		return _mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000)));
+	}
+#endif
+
 	// The per-pixel pipeline in its fixed order. A skipped pixel still advances
 	// every interpolant. Accumulators are unsigned so that stepping past the last
 	// pixel can never overflow; u and v stay inside the texture for every pixel drawn.
@@ -241,37 +313,30 @@ private:
 		uint32_t* const pixels = target.pixels + x;
 		uint16_t* const depth = target.depth + x;
 		const uint32_t* const texels = texture_.texels;
-		const size_t texture_width = texture_.width;
 		constexpr bool chunk_word = chunk && (mode.occlusion_test || mode.occlusion_write == OcclusionWrite::PerPixel);
 		uint32_t word = 0;
 		if constexpr (chunk_word)
 			word = LoadWord(target.occlusion, x);
 
-		// u and v share one 64-bit accumulator (v in the high half): while u stays
-		// within [0, 2^32) for every pixel drawn, no carry crosses the halves.
-		uint64_t uv = (uint64_t(run.v) << 32) | run.u;
-		const uint64_t duv = (uint64_t(uint32_t(run.dv)) << 32) + uint64_t(int64_t(run.du));
-		uint32_t w = run.w;
-		for (int32_t i = 0; i < n; ++i, w += uint32_t(run.dw), uv += duv)
+		const auto pixel = [&](int32_t i, uint16_t depth_value, size_t texel_index) __attribute__((always_inline))
 		{
 			if constexpr (mode.occlusion_test && test_bits)
 			{
 				if constexpr (chunk)
 				{
 					if ((word >> i) & 1)
-						continue;
+						return;
 				}
 				else if ((target.occlusion[(x + i) >> 3] >> ((x + i) & 7)) & 1)
-					continue;
+					return;
 			}
-			const uint16_t depth_value = DepthValue(w);
 			if constexpr (mode.depth_test)
 				if (depth[i] >= depth_value)
-					continue;
-			const uint32_t texel = texels[size_t(uint32_t(uv) >> 16) + size_t(uv >> 48) * texture_width];
+					return;
+			const uint32_t texel = texels[texel_index];
 			if constexpr (mode.alpha_test)
 				if (texel <= 0xFFFFFFu)
-					continue;
+					return;
 			if constexpr (mode.depth_write)
 				depth[i] = depth_value;
 			if constexpr (mode.occlusion_write != OcclusionWrite::None)
@@ -285,6 +350,36 @@ private:
 					target.occlusion[(x + i) >> 3] |= uint8_t(1u << ((x + i) & 7));
 			}
 			pixels[i] = Shade(texel, pixels[i]);
+		};
+
+		if constexpr (chunk)
+		{
+			ChunkValues values;
+			PrepareChunk(run, texture_.width, values);
+			// Static walls over an uncovered chunk draw every pixel: whole stores.
+			constexpr bool every_pixel = !(mode.occlusion_test && test_bits) && !mode.depth_test && !mode.alpha_test;
+			if constexpr (every_pixel && mode.depth_write && !mode.lighting && !mode.blending)
+			{
+				std::memcpy(depth, values.depth, sizeof(values.depth));
+				for (int32_t i = 0; i < 16; ++i)
+					pixels[i] = texels[values.index[i]];
+				if constexpr (mode.occlusion_write == OcclusionWrite::PerPixel)
+					word = 0xFFFF;
+			}
+			else
+				for (int32_t i = 0; i < 16; ++i)
+					pixel(i, values.depth[i], values.index[i]);
+		}
+		else
+		{
+			// u and v share one 64-bit accumulator (v in the high half): while u
+			// stays within [0, 2^32) for every pixel drawn, no carry crosses the halves.
+			const size_t texture_width = texture_.width;
+			uint64_t uv = (uint64_t(run.v) << 32) | run.u;
+			const uint64_t duv = (uint64_t(uint32_t(run.dv)) << 32) + uint64_t(int64_t(run.du));
+			uint32_t w = run.w;
+			for (int32_t i = 0; i < n; ++i, w += uint32_t(run.dw), uv += duv)
+				pixel(i, DepthValue(w), size_t(uint32_t(uv) >> 16) + size_t(uv >> 48) * texture_width);
 		}
 
 		if constexpr (chunk && mode.occlusion_write == OcclusionWrite::WholeChunks)
