@@ -5,17 +5,10 @@
 #include "net/message_encoding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Varkhold
 {
-
-namespace
-{
-
-constexpr float c_gravity = 9.8f;
-constexpr float c_max_vertical_speed = 5.0f;
-
-} // namespace
 
 Monster::Monster(
 	const MapData::Monster& placement, const float z, GameResourcesConstPtr resources, std::shared_ptr<LongRand> random,
@@ -24,8 +17,7 @@ Monster::Monster(
 	, random_(std::move(random))
 	, current_animation_start_time_(map_start_time)
 {
-	if (const int32_t idle = FindAnimation({AnimationId::c_idle0, AnimationId::c_idle1, AnimationId::c_walk}); idle >= 0)
-		animation_ = uint32_t(idle);
+	SetAnimation(IdleAnimation());
 }
 
 Monster::Monster(
@@ -34,13 +26,21 @@ Monster::Monster(
 {
 	uint32_t state = 0;
 	load_stream.ReadU32(state);
-	ai_state_ = state <= uint32_t(AiState::Dead) ? AiState(state) : AiState::Dead;
 	load_stream.ReadTime(current_animation_start_time_);
 	load_stream.ReadFloat(vertical_speed_);
 	load_stream.ReadBool(attack_was_done_);
 	load_stream.ReadU16(target_id_);
 	load_stream.ReadVec3(target_position_);
 	load_stream.ReadBool(has_target_position_);
+
+	const bool state_ok = state <= uint32_t(AiState::Dead);
+	ai_state_ = state_ok ? AiState(state) : AiState::Dead;
+	restored_ok_ = restored_ok_ && state_ok && std::isfinite(vertical_speed_) && IsFinite(target_position_);
+}
+
+void Monster::RelinkTarget(const MonsterBasePtr& target)
+{
+	target_ = target;
 }
 
 void Monster::Save(SaveStream& save_stream)
@@ -55,30 +55,24 @@ void Monster::Save(SaveStream& save_stream)
 	save_stream.WriteBool(has_target_position_);
 }
 
-void Monster::Tick(Map& map, const uint16_t own_id, const Time now, const Time step)
+const MonsterDescription& Monster::Stats() const
 {
-	const float dt = step.ToSeconds();
-	vertical_speed_ = std::clamp(vertical_speed_ - c_gravity * dt, -c_max_vertical_speed, c_max_vertical_speed);
-	position_.z += vertical_speed_ * dt;
-
-	TickBehaviour(map, own_id, now, dt);
-	if (ai_state_ != AiState::Dead)
-		UpdateAnimationFrame(now);
+	// The map makes monsters of known types only; a zeroed description keeps a broken one still.
+	static const MonsterDescription c_none{};
+	const MonsterDescription* description = Description();
+	return description == nullptr ? c_none : *description;
 }
 
-void Monster::TickBehaviour(Map&, uint16_t, Time, float) {}
-
-void Monster::UpdateAnimationFrame(const Time now)
+void Monster::SetAnimation(const int32_t animation)
 {
-	const uint32_t frames_count = AnimationFramesCount(animation_);
-	const float frames = (now - current_animation_start_time_).ToSeconds() * 20.0f;
-	const uint32_t frame = frames > 0.0f ? uint32_t(std::min(frames, 4.0e9f)) : 0;
-	animation_frame_ = frames_count == 0 ? 0 : std::min(frame, frames_count - 1);
+	if (animation >= 0)
+		animation_ = uint32_t(animation);
 }
 
-void Monster::Hit(int32_t, const Vec2&, uint16_t, Map&, uint16_t, Time) {}
-
-void Monster::HearNoise(const Vec3&, Map&, uint16_t, Time) {}
+int32_t Monster::IdleAnimation() const
+{
+	return FindAnimation({AnimationId::c_idle0, AnimationId::c_idle1, AnimationId::c_walk});
+}
 
 void Monster::ClampSpeed(const Vec3& collision_normal)
 {

@@ -5,6 +5,8 @@
 #include "common/save_stream.h"
 #include "server/collision_geometry.h"
 
+#include <algorithm>
+
 namespace Varkhold
 {
 
@@ -27,6 +29,12 @@ MonsterBase::MonsterBase(GameResourcesConstPtr resources, const uint8_t monster_
 	load_stream.ReadI32(health_);
 	load_stream.ReadU32(animation_);
 	load_stream.ReadU32(animation_frame_);
+
+	// A model without animations plays animation 0 (of no frames).
+	const Model* model = BodyModel();
+	const size_t animations_count = model == nullptr ? 0 : model->animations.size();
+	const bool animation_ok = animation_ < std::max<size_t>(animations_count, 1);
+	restored_ok_ = animation_ok && IsFinite(position_) && std::isfinite(angle_);
 }
 
 void MonsterBase::Save(SaveStream& save_stream)

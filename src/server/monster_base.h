@@ -6,6 +6,7 @@
 #include "resources/game_resources.h"
 #include "server/movement_restriction.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -47,6 +48,7 @@ public:
 	static constexpr float c_min_body_height = 0.9f;
 
 	MonsterBase(GameResourcesConstPtr resources, uint8_t monster_id, const Vec3& position, float angle);
+	// Restores the saved base; IsRestoredOk() tells whether the saved values were sound.
 	MonsterBase(GameResourcesConstPtr resources, uint8_t monster_id, LoadStream& load_stream);
 	virtual ~MonsterBase() = default;
 
@@ -69,6 +71,7 @@ public:
 	float Angle() const { return angle_; }
 	int32_t Health() const { return health_; }
 	uint8_t MonsterId() const { return monster_id_; }
+	bool IsRestoredOk() const { return restored_ok_; }
 
 	const MovementRestriction& GetMovementRestriction() const { return movement_restriction_; }
 	void SetMovementRestriction(const MovementRestriction& restriction) { movement_restriction_ = restriction; }
@@ -109,7 +112,13 @@ protected:
 	uint32_t animation_ = 0;
 	uint32_t animation_frame_ = 0;
 	MovementRestriction movement_restriction_;
+	// Cleared by a restore that read values no game can produce.
+	bool restored_ok_ = true;
 };
+
+// Saves are outside input: positions and speeds that are not numbers are refused.
+inline bool IsFinite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 using MonsterBasePtr = std::shared_ptr<MonsterBase>;
 
