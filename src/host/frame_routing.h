@@ -38,7 +38,7 @@ struct FrameRouting
 	bool paused = false;
 	bool relative_mouse = false;
 	bool events_to_console = false;
-	bool events_to_menu = false;
+	bool events_to_menu = false; // to the menu, when there is one
 	bool events_to_client = false;
 	bool server_paused = false;
 	bool client_input_released = false; // the client gets an all-up input state
