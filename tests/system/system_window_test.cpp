@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -252,6 +253,27 @@ TEST_F(SystemWindowTest, QuitRequestArrivesAsEventAndKeysStartUp)
 	window.GetInputState(state);
 	EXPECT_FALSE(state.IsKeyPressed(KeyCode::A));
 	EXPECT_FALSE(state.keyboard.test(0));
+}
+
+} // namespace
+} // namespace Varkhold
+
+namespace Varkhold
+{
+namespace
+{
+
+TEST(SystemWindowDeathTest, NoVideoEndsTheProgram)
+{
+	EXPECT_EXIT(
+		{
+			setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+			Log::SetFatalBoxFunction([](const std::string& text) { std::fputs(text.c_str(), stderr); });
+			Settings settings("Varkhold.cfg");
+			SystemWindow window(settings);
+		},
+		testing::ExitedWithCode(255),
+		"Can not initialize sdl video");
 }
 
 } // namespace
