@@ -119,6 +119,44 @@ public:
 
 	// Procedures of the level (run by links, shots and touches).
 	bool TryActivateProcedure(uint32_t procedure_number, Time now, Player& player, MessageSender& player_sender);
+	void ReturnProcedure(uint32_t procedure_number, Time now);
+	// Starts an idle, unlocked procedure; a destroy link unlocks it first.
+	void StartProcedure(uint32_t procedure_number, Time now, bool unlock);
+
+	// The nearest thing a ray hits within max_length, never the actor to skip.
+	MapHitResult TraceShot(const Vec3& origin, const Vec3& direction, float max_length, uint16_t skip_actor_id) const;
+	void Blast(const Vec3& center, float radius, int32_t damage, uint16_t owner_id, Time now);
+	// A breakable model turns into its broken form.
+	void DestroyModel(uint32_t model_index);
+	bool FindHomingTarget(const Vec3& from, Vec3& out_target) const;
+
+private:
+	using ActionCommand = MapData::Procedure::ActionCommand;
+
+	// Procedure stages (map_procedures*.cpp).
+	void TurnSwitchModels(uint32_t procedure_number, bool forward, Time now);
+	void RunStartCommands(uint32_t procedure_number, Time now);
+	void RunStartCommand(uint32_t procedure_number, uint32_t command_index, Time now);
+	void RunForwardEnd(uint32_t procedure_number);
+	void TurnProcedureLightsOut(uint32_t procedure_number);
+	void PlayProcedureSound(uint32_t procedure_number);
+	void ApplyMovementCommand(const ActionCommand& command, float stage, float direction, bool mortal);
+	void ChangeModelOrWall(const ActionCommand& command);
+	void StartLinkedProcedures(MapData::IndexElement element, MapData::Link::Type type, Time now);
+
+	// Rockets (map_rockets*.cpp).
+	// True when the rocket is done and leaves the map.
+	bool TickRocket(Rocket& rocket, Time now, float dt);
+	bool MoveVisibleRocket(Rocket& rocket, const RocketDescription& description, Time now, float dt, MapHitResult& hit);
+	void ApplyRocketHit(const Rocket& rocket, const RocketDescription& description, const MapHitResult& hit, Time now);
+	void AddRocketImpactEffects(const Vec3& point, uint8_t rocket_type);
+	void DamageModel(uint32_t model_index, int32_t damage, Time now);
+
+	// Items and zones (map_items*.cpp).
+	void SetDamageZone(const ActionCommand& command, bool on);
+	void SetWindZone(const ActionCommand& command, bool on);
+	bool IsTouchedByPlayer(MapData::IndexElement element, const Vec3& position) const;
+	void ActivateLinksAt(MapData::IndexElement element, Time now, Player& player, MessageSender& player_sender);
 
 private:
 	struct EventQueues

@@ -70,7 +70,8 @@ void CollideWithModel(
 {
 	const MapData::ModelDescription* description = map.GetModelDescription(model.model_id);
 	const Model* geometry = map.GetModel(model.model_id);
-	if (description == nullptr || geometry == nullptr || !(description->radius > 0.0f))
+	// A picked-up key is gone.
+	if (model.picked || description == nullptr || geometry == nullptr || !(description->radius > 0.0f))
 		return;
 	const float bottom = model.pos.z + geometry->z_min, top = model.pos.z + geometry->z_max;
 	if (!(top >= zb && bottom <= zt))

@@ -39,7 +39,7 @@ bool Map::IsModelBlockingSight(
 	const StaticModel& model = static_models_[model_index];
 	const MapData::ModelDescription* description = GetModelDescription(model.model_id);
 	const Model* geometry = GetModel(model.model_id);
-	if (description == nullptr || geometry == nullptr || !(description->radius > 0.0f))
+	if (model.picked || description == nullptr || geometry == nullptr || !(description->radius > 0.0f))
 		return false;
 	Vec3 hit;
 	return RayIntersectCylinder(

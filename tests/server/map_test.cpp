@@ -259,7 +259,7 @@ TEST_F(PlayerInMapTest, FistFiresWithoutAmmunitionAndMinesArePlanted)
 	EXPECT_EQ(Player::WeaponState::Firing, player_->GetWeaponState());
 	EXPECT_EQ(100, player_->Ammo(0)) << "the fist uses no ammunition";
 	Step(4);
-	EXPECT_EQ(1u, map_->GetRockets().size()) << "reloading for 0.5 s";
+	EXPECT_TRUE(map_->GetRockets().empty()) << "the fist's shot is traced in the next tick; reloading for 0.5 s";
 
 	// Switch to the mines: lower, take, raise; a mine needs ammunition.
 	Press(0, Player::c_mine_weapon);
