@@ -159,6 +159,8 @@ private:
 	void ActivateLinksAt(MapData::IndexElement element, Time now, Player& player, MessageSender& player_sender);
 
 private:
+	friend class MapRestorer; // reads a saved map into a map under construction
+
 	struct EventQueues
 	{
 		std::vector<Messages::MonsterBirth> monster_birth;

@@ -4,6 +4,8 @@
 #include "net/message_encoding.h"
 #include "net/message_sender.h"
 
+#include <cmath>
+
 namespace Varkhold
 {
 
@@ -24,14 +26,30 @@ void SendAllUnreliable(MessageSender& sender, const std::vector<Record>& message
 		sender.SendUnreliableMessage(message);
 }
 
-void FillRocketState(const MapRocket& rocket, uint16_t& id, MessagePosition& position, MessageAngle& azimuth, MessageAngle& elevation)
+// RocketBirth and RocketState share these fields (packed: set through the message, never by reference).
+template <typename Message>
+void FillRocketState(const MapRocket& rocket, Message& message)
 {
-	id = rocket.rocket_id;
-	position = PositionToMessagePosition(rocket.previous_position);
+	message.rocket_id = rocket.rocket_id;
+	message.position = PositionToMessagePosition(rocket.previous_position);
 	float angles[2];
 	VecToAngles(rocket.normalized_direction, angles);
-	azimuth = AngleToMessageAngle(angles[0]);
-	elevation = AngleToMessageAngle(angles[1]);
+	message.azimuth = AngleToMessageAngle(angles[0]);
+	message.elevation = AngleToMessageAngle(angles[1]);
+}
+
+bool HasRocketModel(const GameResources& resources, const uint8_t rocket_type)
+{
+	return rocket_type < resources.rockets_description.size() &&
+		resources.rockets_description[rocket_type].model_file_name[0] != '\0';
+}
+
+// Brightness goes out as its whole part in a byte; values no integer can hold give 0.
+uint8_t BrightnessByte(float brightness)
+{
+	if (!(std::fabs(brightness) < 1.0e9f))
+		return 0;
+	return uint8_t(uint32_t(int64_t(brightness)));
 }
 
 } // namespace
@@ -49,8 +67,11 @@ void Map::SendMessagesForNewlyConnectedPlayer(MessageSender& sender) const
 
 	for (const Rocket& rocket : rockets_)
 	{
+		// Instant shots have no model: a client would keep them forever, as no death ever comes for them.
+		if (!HasRocketModel(*resources_, rocket.rocket_type_id))
+			continue;
 		Messages::RocketBirth message;
-		FillRocketState(rocket, message.rocket_id, message.position, message.azimuth, message.elevation);
+		FillRocketState(rocket, message);
 		message.rocket_type = rocket.rocket_type_id;
 		sender.SendUnreliableMessage(message);
 	}
@@ -78,7 +99,7 @@ void Map::SendMessagesForNewlyConnectedPlayer(MessageSender& sender) const
 		message.light_source_id = id;
 		message.position = Position2ToMessagePosition(light.pos);
 		message.radius = CoordToMessageCoord(light.radius);
-		message.brightness = uint8_t(light.brightness);
+		message.brightness = BrightnessByte(light.brightness);
 		message.action_parameter = light.turn_on_time_ms;
 		sender.SendReliableMessage(message);
 	}
@@ -92,7 +113,7 @@ void Map::SendMessagesForNewlyConnectedPlayer(MessageSender& sender) const
 		message.static_model_index = uint16_t(i);
 		message.position = Position2ToMessagePosition(model.pos.xy());
 		message.radius = CoordToMessageCoord(model.light->radius);
-		message.brightness = uint8_t(model.light->brightness);
+		message.brightness = BrightnessByte(model.light->brightness);
 		sender.SendReliableMessage(message);
 	}
 }
@@ -170,12 +191,8 @@ void Map::SendUpdateMessages(MessageSender& sender) const
 
 	for (const Rocket& rocket : rockets_)
 	{
-		// Instant shots are never shown.
-		if (rocket.rocket_type_id >= resources_->rockets_description.size() ||
-			resources_->rockets_description[rocket.rocket_type_id].model_file_name[0] == '\0')
-			continue;
 		Messages::RocketState message;
-		FillRocketState(rocket, message.rocket_id, message.position, message.azimuth, message.elevation);
+		FillRocketState(rocket, message);
 		sender.SendUnreliableMessage(message);
 	}
 

@@ -95,19 +95,21 @@ Player::Player(GameResourcesConstPtr resources, LoadStream& load_stream)
 	load_stream.ReadFloat(wished_acceleration_);
 	load_stream.ReadFloat(wished_move_direction_);
 	load_stream.ReadBool(jump_pressed_);
-	uint32_t value = 0;
-	load_stream.ReadU32(value);
-	life_state_ = value <= uint32_t(LifeState::Dead) ? LifeState(value) : LifeState::Dead;
+	uint32_t life_state = 0, weapon_state = 0;
+	load_stream.ReadU32(life_state);
+	life_state_ = life_state <= uint32_t(LifeState::Dead) ? LifeState(life_state) : LifeState::Dead;
 	load_stream.ReadTime(dying_start_);
-	load_stream.ReadU32(value);
-	weapon_state_ = value <= uint32_t(WeaponState::Switching) ? WeaponState(value) : WeaponState::Switching;
+	load_stream.ReadU32(weapon_state);
+	weapon_state_ = weapon_state <= uint32_t(WeaponState::Switching) ? WeaponState(weapon_state) : WeaponState::Switching;
 	load_stream.ReadFloat(view_pitch_);
 	load_stream.ReadFloat(view_yaw_);
 	load_stream.ReadBool(shoot_pressed_);
 	load_stream.ReadTime(last_shot_time_);
 	load_stream.ReadU32(current_weapon_);
 	load_stream.ReadU32(wanted_weapon_);
-	// Weapon numbers index the tables above.
+	// Weapon numbers index the tables above: out of range, the save is refused (and the values kept in range meanwhile).
+	const bool states_ok = life_state <= uint32_t(LifeState::Dead) && weapon_state <= uint32_t(WeaponState::Switching) &&
+		current_weapon_ < c_weapon_count && wanted_weapon_ < c_weapon_count;
 	current_weapon_ = std::min(current_weapon_, c_weapon_count - 1);
 	wanted_weapon_ = std::min(wanted_weapon_, c_weapon_count - 1);
 	load_stream.ReadFloat(weapon_switch_stage_);
@@ -119,6 +121,11 @@ Player::Player(GameResourcesConstPtr resources, LoadStream& load_stream)
 	load_stream.ReadBool(invisibility_shown_);
 	load_stream.ReadTime(last_pain_sound_time_);
 	load_stream.ReadTime(last_step_sound_time_);
+
+	const bool numbers_ok = IsFinite(velocity_) && std::isfinite(wished_acceleration_) &&
+		std::isfinite(wished_move_direction_) && std::isfinite(view_pitch_) && std::isfinite(view_yaw_) &&
+		std::isfinite(weapon_switch_stage_);
+	restored_ok_ = restored_ok_ && states_ok && numbers_ok;
 }
 
 void Player::Save(SaveStream& save_stream)

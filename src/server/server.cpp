@@ -374,6 +374,7 @@ bool Server::Load(const SaveLoadBuffer& buffer, uint32_t& buffer_pos)
 	if (!stream.IsOk() || game_mode > uint32_t(GameMode::Deathmatch))
 	{
 		Log::Info("Error, broken save for server");
+		Log::Info("Loading failed");
 		return false;
 	}
 
@@ -388,9 +389,10 @@ bool Server::Load(const SaveLoadBuffer& buffer, uint32_t& buffer_pos)
 	if (draw_loading_callback_)
 		draw_loading_callback_(0.5f, c_progress_caption);
 	auto map = std::make_unique<Map>(difficulty, GameMode(game_mode), map_data, resources_, stream, map_end_callback_);
+	// The restore has logged what it found wrong; the running map stays as it was.
 	if (!map->IsRestoredOk() || !stream.IsOk())
 	{
-		Log::Info("Error, save does not fit map ", map_number);
+		Log::Info("Loading failed");
 		return false;
 	}
 	play_cutscene_ = false;
