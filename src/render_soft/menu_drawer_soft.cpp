@@ -27,6 +27,12 @@ bool LoadPicture(const GameResources& game_resources, const char* file_name, Cel
 	return LoadCel(*game_resources.vfs, file_name, out);
 }
 
+// 0 to 1; NaN counts as 0.
+float LimitToUnit(float value)
+{
+	return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 // Darkens or keeps the three colour bytes; the alpha byte stays.
 uint32_t ScaleColor(uint32_t pixel, uint32_t factor, uint32_t alpha_position)
 {
@@ -192,7 +198,7 @@ void MenuDrawerSoft::DrawConsoleBackground(float position)
 	if (background.pixels.empty() || background.size.width == 0 || background.size.height == 0)
 		return;
 	const int64_t height = frame_.Height();
-	const int64_t rows = std::clamp<int64_t>(int64_t(float(height) * (std::clamp(position, 0.0f, 1.0f) * 0.5f)), 0, height);
+	const int64_t rows = std::clamp<int64_t>(int64_t(float(height) * (LimitToUnit(position) * 0.5f)), 0, height);
 	const int64_t cs = console_scale_;
 	const int64_t picture_width = background.size.width;
 
@@ -215,7 +221,7 @@ void MenuDrawerSoft::DrawLoading(float progress)
 		return;
 	const int64_t t = menu_scale_;
 	const int64_t width = picture.size.width;
-	const int64_t filled = int64_t(std::clamp(progress, 0.0f, 1.0f) * float(width));
+	const int64_t filled = int64_t(LimitToUnit(progress) * float(width));
 	const int64_t left = (frame_.Width() - width * t) / 2;
 	const int64_t top = (frame_.Height() - int64_t(half_height) * t) / 2;
 

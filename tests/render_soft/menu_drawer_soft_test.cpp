@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Varkhold
 {
 
@@ -57,7 +59,7 @@ TEST(MenuDrawerSoft, LoadingBarFillsByProgressWithinLimits)
 		float progress;
 		uint32_t filled_columns;
 	};
-	for (const Case c : {Case{1.5f, 4}, Case{1.0f, 4}, Case{0.5f, 2}, Case{0.0f, 0}, Case{-1.0f, 0}})
+	for (const Case c : {Case{1.5f, 4}, Case{1.0f, 4}, Case{0.5f, 2}, Case{0.0f, 0}, Case{-1.0f, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0}})
 	{
 		f.frame.Clear();
 		f.drawer->DrawLoading(c.progress);
@@ -205,7 +207,7 @@ TEST(MenuDrawerSoft, ConsoleBackgroundSlidesFromTheTop)
 			float position;
 			uint32_t rows;
 		};
-		for (const Case c : {Case{1.0f, 400}, Case{0.5f, 200}, Case{7.0f, 400}, Case{0.0f, 0}, Case{-1.0f, 0}})
+		for (const Case c : {Case{1.0f, 400}, Case{0.5f, 200}, Case{7.0f, 400}, Case{0.0f, 0}, Case{-1.0f, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0}})
 		{
 			f.frame.Clear();
 			f.drawer->DrawConsoleBackground(c.position);
