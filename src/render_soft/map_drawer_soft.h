@@ -108,6 +108,18 @@ public:
 		uint32_t models_drawn = 0; // models that reached triangle setup
 		uint32_t surface_lookups = 0;
 		uint32_t surface_builds = 0;
+		// Time spent in each pass of the last Draw.
+		enum Pass : uint32_t
+		{
+			Walls,
+			FloorsAndCeilings,
+			Sky,
+			Models,
+			Shadows,
+			Sprites,
+			PassCount
+		};
+		uint64_t pass_nanoseconds[PassCount]{};
 	};
 
 	static constexpr uint32_t c_floor_texture_texels = 64 * 64 + 32 * 32 + 16 * 16 + 8 * 8;
@@ -145,8 +157,9 @@ public:
 	void SetCullingEnabled(bool enabled) { culling_enabled_ = enabled; }
 	const FrameStats& GetFrameStats() const { return stats_; }
 	const WallTexture& GetWallTexture(uint32_t id) const { return wall_textures_[id]; }
-	const std::vector<WallRecord>& GetStaticWallRecords() const { return static_walls_; }
-	const std::vector<FloorRecord>& GetFloorRecords() const { return floors_; }
+	std::vector<WallRecord>& GetStaticWallRecords() { return static_walls_; }
+	std::vector<FloorRecord>& GetFloorRecords() { return floors_; }
+	uint32_t GetFirstCeiling() const { return first_ceiling_; }
 	const BSPTree* GetTree() const { return tree_.get(); }
 	const uint32_t* GetFloorTexture(uint32_t number) const { return floor_textures_[number].data(); }
 	uint32_t GetSkyWidth() const { return sky_width_; }

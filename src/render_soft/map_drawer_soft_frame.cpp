@@ -5,6 +5,7 @@
 #include "common/settings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace Varkhold
@@ -64,18 +65,33 @@ void MapDrawerSoft::Draw(
 	rasterizer_.ClearDepthBuffer();
 	rasterizer_.ClearOcclusionBuffer();
 
+	using Clock = std::chrono::steady_clock;
+	Clock::time_point pass_start = Clock::now();
+	const auto end_pass = [&](FrameStats::Pass pass)
+	{
+		const Clock::time_point now = Clock::now();
+		stats_.pass_nanoseconds[pass] = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - pass_start).count());
+		pass_start = now;
+	};
+
 	const Mat4 frame_matrix = MakeFrameMatrix(view_matrix, camera_position);
 	DrawWalls(map_state, frame_matrix, camera_position, view_clip_planes);
+	end_pass(FrameStats::Walls);
 	DrawFloorsAndCeilings(frame_matrix, view_clip_planes);
+	end_pass(FrameStats::FloorsAndCeilings);
 	DrawSky(frame_matrix, camera_position, view_clip_planes);
 	rasterizer_.BuildDepthHierarchy();
+	end_pass(FrameStats::Sky);
 
 	DrawModelPasses(map_state, frame_matrix, camera_position, view_clip_planes, monster_id_to_skip, false);
 	DrawModelPasses(map_state, frame_matrix, camera_position, view_clip_planes, monster_id_to_skip, true);
+	end_pass(FrameStats::Models);
 	if (settings_.GetOrSetBool("r_shadows", true))
 		DrawShadows(map_state, frame_matrix, camera_position, view_clip_planes, monster_id_to_skip);
+	end_pass(FrameStats::Shadows);
 	DrawSpriteEffects(map_state, frame_matrix, camera_position, view_clip_planes);
 	DrawSprites(map_state, frame_matrix, camera_position, view_clip_planes);
+	end_pass(FrameStats::Sprites);
 
 	DrawDebugViews(map_state);
 }

@@ -74,8 +74,10 @@ bool LevelMap::Wall(float x0, float y0, float x1, float y1, uint8_t texture)
 			{
 				const int x = int(std::floor(mx - nx * float(side) * (0.5f + float(ring)) + (x1 - x0) * 0.5f * float(step)));
 				const int y = int(std::floor(my - ny * float(side) * (0.5f + float(ring)) + (y1 - y0) * 0.5f * float(step)));
+				// Stored second end first: a level wall shows its face on the left
+				// of its first-to-second direction, and builders give the face on their right.
 				if (FreeCell(x, y) != nullptr)
-					return WallInCell(x, y, x0, y0, x1, y1, texture);
+					return WallInCell(x, y, x1, y1, x0, y0, texture);
 			}
 	errors_.push_back("no cell for a wall at " + std::to_string(mx) + " " + std::to_string(my));
 	return false;
