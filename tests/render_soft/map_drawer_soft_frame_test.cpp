@@ -226,6 +226,28 @@ TEST_F(MapDrawerSoftFrameTest, MovingWallTextureIdsBeyondTheTableDrawNothing)
 	EXPECT_LT(size_t(std::count(good.begin(), good.end(), c_canary)), good.size());
 }
 
+TEST_F(MapDrawerSoftFrameTest, FullscreenBlendAtItsStrongestMixes204Of255)
+{
+	const MapDataConstPtr map = Level(1);
+	ASSERT_NE(map, nullptr);
+	CanaryFrame frame(64, 40);
+	auto drawer = MakeDrawer(frame);
+	drawer->SetMap(map);
+	MapState state(map, resources_, Time());
+	frame.FillInside(0);
+	drawer->DrawActiveFullscreenBlend(state);
+	EXPECT_EQ(frame.CountInside(0), 64u * 40u); // no effect: nothing happens
+
+	Messages::FullscreenBlendEffectBirth message;
+	message.color_index = 40;
+	message.intensity = 255;
+	state.ProcessFullscreenBlendEffectBirth(message);
+	drawer->DrawActiveFullscreenBlend(state); // alpha 0.8 at most
+	const uint8_t* const rgb = &resources_->palette[3 * 40];
+	const uint32_t expected = (uint32_t(rgb[0]) * 204 >> 8) | (uint32_t(rgb[1]) * 204 >> 8) << 8 | (uint32_t(rgb[2]) * 204 >> 8) << 16;
+	EXPECT_EQ(frame.CountInside(expected), 64u * 40u) << std::hex << frame.At(0, 0) << " " << expected;
+}
+
 TEST_F(MapDrawerSoftFrameTest, GoldenImages)
 {
 	const MapDataConstPtr one = Level(1), two = Level(2);
