@@ -44,12 +44,12 @@ bool HasRocketModel(const GameResources& resources, const uint8_t rocket_type)
 		resources.rockets_description[rocket_type].model_file_name[0] != '\0';
 }
 
-// Brightness goes out as its whole part in a byte; values no integer can hold give 0.
-uint8_t BrightnessByte(float brightness)
+// Brightness goes out as its whole part, kept within a byte as the events send it.
+uint8_t BrightnessByte(const float brightness)
 {
-	if (!(std::fabs(brightness) < 1.0e9f))
+	if (!(brightness > 0.0f))
 		return 0;
-	return uint8_t(uint32_t(int64_t(brightness)));
+	return brightness >= 255.0f ? 255 : uint8_t(brightness);
 }
 
 } // namespace
