@@ -33,10 +33,9 @@ inline int32_t ClampInt(const int32_t value, const int32_t min, const int32_t ma
 // A cell coordinate truncated from an argument; false outside 0 .. 63.
 inline bool TruncToCell(const float value, uint32_t& out_cell)
 {
-	const int32_t cell = TruncToInt(value);
-	if (cell < 0 || cell >= int32_t(MapData::c_size))
-		return false;
-	out_cell = uint32_t(cell);
+	if (!(value > -1.0f && value < float(MapData::c_size)))
+		return false; // NaN too
+	out_cell = uint32_t(TruncToInt(value));
 	return true;
 }
 
