@@ -160,6 +160,49 @@ TEST_F(MapSaveTest, RestoredCopyRunsOnWithIdenticalMessages)
 	EXPECT_LT(original->GetPlayers().begin()->second->Health(), 100) << "the fight went on";
 }
 
+TEST_F(MapSaveTest, DoorMidMovementContinuesAndArmedMineStaysArmed)
+{
+	// The wall moves one cell along x in one second, waits half a second and comes back.
+	map_data_->map_index[20 + 20 * MapData::c_size] = MapData::IndexElement::Make(MapData::IndexElement::DynamicWall, 0);
+	MapData::Procedure door;
+	door.speed = 10.0f;
+	door.back_wait = 0.5f;
+	door.action_commands = {{MapData::Procedure::ActionCommandId::Move, {20, 20, 256, 0}}};
+	map_data_->procedures.push_back(door);
+
+	auto original = Build();
+	original->PlantMine(3, Vec3(30.5f, 30.5f, 0.0f), now_);
+	original->StartProcedure(0, now_, false);
+	Step(*original, now_, 80); // 2 s: the mine is armed, the door halfway back
+	ASSERT_EQ(ProcedureMovementState::Backward, original->GetProcedures()[0].movement_state);
+	ASSERT_TRUE(original->GetMines()[0].turned_on);
+	const float stage = original->GetProcedures()[0].movement_stage;
+	ASSERT_GT(stage, 0.1f);
+	ASSERT_LT(stage, 0.9f);
+
+	// Restored on a server whose clock runs 500 s ahead.
+	const Time offset = Time::FromSeconds(500);
+	const auto restored = Load(Save(*original, now_), now_ + offset);
+	ASSERT_TRUE(restored->IsRestoredOk());
+	EXPECT_TRUE(restored->GetMines()[0].turned_on);
+	EXPECT_EQ(original->GetMines()[0].planting_time + offset, restored->GetMines()[0].planting_time);
+	EXPECT_EQ(stage, restored->GetProcedures()[0].movement_stage);
+
+	Time original_now = now_, restored_now = now_ + offset;
+	for (int i = 0; i < 40 * 30; ++i)
+	{
+		Step(*original, original_now, 1);
+		Step(*restored, restored_now, 1);
+		const Map::DynamicWall &a = original->GetDynamicWalls()[0], &b = restored->GetDynamicWalls()[0];
+		ASSERT_EQ(a.vert_pos[0], b.vert_pos[0]) << "step " << i;
+		ASSERT_EQ(original->GetProcedures()[0].movement_state, restored->GetProcedures()[0].movement_state) << "step " << i;
+		ASSERT_EQ(original->GetMines().size(), restored->GetMines().size()) << "step " << i;
+	}
+	EXPECT_EQ(ProcedureMovementState::Idle, restored->GetProcedures()[0].movement_state) << "the door closed";
+	EXPECT_EQ(Vec2(20.0f, 20.0f), restored->GetDynamicWalls()[0].vert_pos[0]);
+	EXPECT_TRUE(restored->GetMines().empty()) << "gone 30 s after it was planted";
+}
+
 // Where the values of one save of the fixture's world lie: one dynamic wall, one
 // procedure-less level, one rocket, then the monster (id 2) and the player (id 3).
 namespace Offsets
