@@ -2,7 +2,14 @@
 
 #include "common/log.h"
 #include "common/math_utils.h"
+#include "common/commands_processor.h"
+#include "common/save_file.h"
 #include "common/save_stream.h"
+#include "common/settings.h"
+#include "resources/map_loader.h"
+#include "resources/vfs.h"
+#include "sample_data/sample_data.h"
+#include "server/server.h"
 #include "net/message_encoding.h"
 #include "net/message_sender.h"
 #include "server/monster.h"
@@ -12,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -292,6 +301,114 @@ TEST_F(MapSaveTest, DamagedSavesAreRefusedWithALogLine)
 		EXPECT_FALSE(Load(broken, now_)->IsRestoredOk()) << damage.what;
 		ASSERT_FALSE(log_.empty()) << damage.what;
 		EXPECT_EQ(0u, log_.back().find("Error, save")) << damage.what << ": " << log_.back();
+	}
+}
+
+struct NoConnections final : IConnectionsListener
+{
+	IConnectionPtr GetNewConnection() override { return nullptr; }
+};
+
+// The server over the sample archive, with no clients: its loops step the map alone.
+class ServerSaveTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Time::SetClock([this] { return clock_; });
+		const std::vector<uint8_t> archive = SampleData::BuildArchive();
+		std::FILE* file = std::fopen("DRK.BIN", "wb");
+		ASSERT_NE(nullptr, file);
+		std::fwrite(archive.data(), 1, archive.size(), file);
+		std::fclose(file);
+		auto vfs = std::make_shared<Vfs>("DRK.BIN", nullptr);
+		resources_ = LoadGameResources(vfs);
+		map_loader_ = std::make_shared<MapLoader>(vfs);
+		Log::SetLogListener([this](std::string line) { log_.push_back(std::move(line)); });
+	}
+
+	void TearDown() override
+	{
+		Log::SetLogListener({});
+		Time::SetClock({});
+	}
+
+	std::unique_ptr<Server> MakeServer()
+	{
+		return std::make_unique<Server>(commands_processor_, resources_, map_loader_, std::make_shared<NoConnections>(), DrawLoadingCallback());
+	}
+
+	void Run(Server& server, int loops)
+	{
+		for (int i = 0; i < loops; ++i)
+		{
+			clock_ += Time::FromInternalRepresentation(250);
+			server.Loop(false);
+		}
+	}
+
+	bool Logged(const std::string& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
+
+	Time clock_ = Time::FromSeconds(10);
+	GameResourcesConstPtr resources_;
+	std::shared_ptr<MapLoader> map_loader_;
+	Settings settings_{"Varkhold.cfg"};
+	CommandsProcessor commands_processor_{settings_};
+	std::vector<std::string> log_;
+};
+
+TEST_F(ServerSaveTest, DamagedSaveIsRefusedAndTheRunningMapStays)
+{
+	const auto server = MakeServer();
+	ASSERT_TRUE(server->ChangeMap(1, c_difficulty_normal, GameMode::SinglePlayer, false));
+	Run(*server, 10);
+	SaveLoadBuffer save;
+	server->Save(save);
+	const Map* const map = server->GetMap();
+
+	const size_t c_walls_count = 12 + 4; // after game mode, map number, difficulty and the random state
+	for (const size_t cut : {size_t(4), size_t(30), save.size() / 2, save.size() - 1, save.size() + 1})
+	{
+		SaveLoadBuffer broken = save;
+		if (cut > save.size())
+			Put<uint32_t>(broken, c_walls_count, 0xFFFFFFFFu);
+		else
+			broken.resize(cut);
+		log_.clear();
+		uint32_t position = 0;
+		EXPECT_FALSE(server->Load(broken, position)) << cut;
+		EXPECT_TRUE(Logged("Loading failed")) << cut;
+		EXPECT_EQ(map, server->GetMap()) << "the running game goes on";
+	}
+}
+
+TEST_F(ServerSaveTest, EveryOneOfTheTenSlotsSavesAndLoadsTheGame)
+{
+	CreateSlotSavesDir();
+	const auto server = MakeServer();
+	ASSERT_TRUE(server->ChangeMap(1, c_difficulty_hard, GameMode::SinglePlayer, false));
+	for (unsigned slot = 0; slot < c_save_slots; ++slot)
+	{
+		Run(*server, 7);
+		SaveLoadBuffer save;
+		server->Save(save);
+		char file_name[64];
+		GetSaveFileNameForSlot(slot, file_name, sizeof(file_name));
+		SaveComment comment{};
+		std::snprintf(comment.data(), comment.size(), "slot %u", slot);
+		ASSERT_TRUE(SaveData(file_name, comment, save)) << slot;
+
+		SaveLoadBuffer loaded;
+		ASSERT_TRUE(LoadData(file_name, loaded)) << slot;
+		const auto restored = MakeServer();
+		uint32_t position = 0;
+		ASSERT_TRUE(restored->Load(loaded, position)) << slot;
+		EXPECT_EQ(loaded.size(), position);
+		EXPECT_EQ(1u, restored->GetMap()->GetMapData().number);
+		EXPECT_EQ(c_difficulty_hard, restored->GetMap()->GetDifficulty());
+		SaveLoadBuffer again;
+		restored->Save(again);
+		EXPECT_TRUE(save == again) << "slot " << slot;
 	}
 }
 
