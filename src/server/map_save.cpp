@@ -79,12 +79,13 @@ private:
 	LoadStream& stream_;
 };
 
-void Map::Save(SaveStream& stream) const
+namespace
 {
-	stream.WriteU32(random_->GetInnerState());
 
-	stream.WriteU32(uint32_t(dynamic_walls_.size()));
-	for (const DynamicWall& wall : dynamic_walls_)
+void SaveWalls(SaveStream& stream, const std::vector<MapDynamicWall>& walls)
+{
+	stream.WriteU32(uint32_t(walls.size()));
+	for (const MapDynamicWall& wall : walls)
 	{
 		for (const Vec2& v : wall.vert_pos)
 			stream.WriteVec2(v);
@@ -94,9 +95,12 @@ void Map::Save(SaveStream& stream) const
 		stream.WriteU8(wall.texture_id);
 		stream.WriteBool(wall.mortal);
 	}
+}
 
-	stream.WriteU32(uint32_t(procedures_.size()));
-	for (const ProcedureState& procedure : procedures_)
+void SaveProcedures(SaveStream& stream, const std::vector<MapProcedureState>& procedures)
+{
+	stream.WriteU32(uint32_t(procedures.size()));
+	for (const MapProcedureState& procedure : procedures)
 	{
 		stream.WriteBool(procedure.locked);
 		stream.WriteBool(procedure.first_message_shown);
@@ -104,11 +108,12 @@ void Map::Save(SaveStream& stream) const
 		stream.WriteFloat(procedure.movement_stage);
 		stream.WriteTime(procedure.last_state_change_time);
 	}
+}
 
-	stream.WriteBool(map_end_requested_);
-
-	stream.WriteU32(uint32_t(static_models_.size()));
-	for (const StaticModel& model : static_models_)
+void SaveStaticModels(SaveStream& stream, const std::vector<MapStaticModel>& models)
+{
+	stream.WriteU32(uint32_t(models.size()));
+	for (const MapStaticModel& model : models)
 	{
 		stream.WriteVec3(model.pos);
 		stream.WriteVec2(model.velocity);
@@ -132,18 +137,24 @@ void Map::Save(SaveStream& stream) const
 			stream.WriteFloat(model.light->brightness);
 		}
 	}
+}
 
-	stream.WriteU32(uint32_t(items_.size()));
-	for (const Item& item : items_)
+void SaveItems(SaveStream& stream, const std::vector<MapItem>& items)
+{
+	stream.WriteU32(uint32_t(items.size()));
+	for (const MapItem& item : items)
 	{
 		stream.WriteVec3(item.pos);
 		stream.WriteU8(item.item_id);
 		stream.WriteBool(item.picked_up);
 		stream.WriteBool(item.enabled);
 	}
+}
 
-	stream.WriteU32(uint32_t(rockets_.size()));
-	for (const Rocket& rocket : rockets_)
+void SaveRockets(SaveStream& stream, const std::vector<MapRocket>& rockets)
+{
+	stream.WriteU32(uint32_t(rockets.size()));
+	for (const MapRocket& rocket : rockets)
 	{
 		stream.WriteTime(rocket.start_time);
 		stream.WriteVec3(rocket.start_point);
@@ -155,9 +166,12 @@ void Map::Save(SaveStream& stream) const
 		stream.WriteFloat(rocket.track_length);
 		stream.WriteVec3(rocket.speed);
 	}
+}
 
-	stream.WriteU32(uint32_t(mines_.size()));
-	for (const Mine& mine : mines_)
+void SaveMines(SaveStream& stream, const std::vector<MapMine>& mines)
+{
+	stream.WriteU32(uint32_t(mines.size()));
+	for (const MapMine& mine : mines)
 	{
 		stream.WriteTime(mine.planting_time);
 		stream.WriteVec3(mine.pos);
@@ -165,9 +179,13 @@ void Map::Save(SaveStream& stream) const
 		stream.WriteU16(mine.owner_id);
 		stream.WriteBool(mine.turned_on);
 	}
+}
 
-	stream.WriteU32(uint32_t(backpacks_.size()));
-	for (const auto& [id, backpack] : backpacks_)
+// Backpacks keep each weapon as "owned" then its ammunition.
+void SaveBackpacks(SaveStream& stream, const std::map<uint16_t, std::unique_ptr<MapBackpack>>& backpacks)
+{
+	stream.WriteU32(uint32_t(backpacks.size()));
+	for (const auto& [id, backpack] : backpacks)
 	{
 		stream.WriteU16(id);
 		stream.WriteVec3(backpack->pos);
@@ -183,20 +201,23 @@ void Map::Save(SaveStream& stream) const
 		stream.WriteBool(backpack->blue_key != 0);
 		stream.WriteU8(backpack->armor);
 	}
+}
 
-	stream.WriteU16(next_object_id_);
-
-	stream.WriteU32(uint32_t(monsters_.size()));
-	for (const auto& [id, monster] : monsters_)
+void SaveActors(SaveStream& stream, const Map::MonstersTable& actors)
+{
+	stream.WriteU32(uint32_t(actors.size()));
+	for (const auto& [id, actor] : actors)
 	{
 		stream.WriteU16(id);
-		stream.WriteU8(monster->MonsterId());
-		monster->Save(stream);
+		stream.WriteU8(actor->MonsterId());
+		actor->Save(stream);
 	}
-	stream.WriteU16(next_monster_id_);
+}
 
-	stream.WriteU32(uint32_t(light_sources_.size()));
-	for (const auto& [id, light] : light_sources_)
+void SaveLightSources(SaveStream& stream, const std::map<uint16_t, MapLightSource>& lights)
+{
+	stream.WriteU32(uint32_t(lights.size()));
+	for (const auto& [id, light] : lights)
 	{
 		stream.WriteU16(id);
 		stream.WriteTime(light.birth_time);
@@ -206,18 +227,42 @@ void Map::Save(SaveStream& stream) const
 		stream.WriteFloat(light.brightness);
 		stream.WriteU16(light.turn_on_time_ms);
 	}
+}
 
-	for (const WindCell& cell : wind_field_)
+template <typename WindGrid, typename DamageGrid>
+void SaveGrids(SaveStream& stream, const WindGrid& wind, const DamageGrid& damage)
+{
+	for (const auto& cell : wind)
 	{
 		stream.WriteI8(cell.x);
 		stream.WriteI8(cell.y);
 	}
-	for (const DamageCell& cell : death_field_)
+	for (const auto& cell : damage)
 	{
 		stream.WriteU8(cell.damage);
 		stream.WriteU8(cell.z_bottom);
 		stream.WriteU8(cell.z_top);
 	}
+}
+
+} // namespace
+
+void Map::Save(SaveStream& stream) const
+{
+	stream.WriteU32(random_->GetInnerState());
+	SaveWalls(stream, dynamic_walls_);
+	SaveProcedures(stream, procedures_);
+	stream.WriteBool(map_end_requested_);
+	SaveStaticModels(stream, static_models_);
+	SaveItems(stream, items_);
+	SaveRockets(stream, rockets_);
+	SaveMines(stream, mines_);
+	SaveBackpacks(stream, backpacks_);
+	stream.WriteU16(next_object_id_);
+	SaveActors(stream, monsters_);
+	stream.WriteU16(next_monster_id_);
+	SaveLightSources(stream, light_sources_);
+	SaveGrids(stream, wind_field_, death_field_);
 }
 
 Map::Map(
