@@ -1,7 +1,16 @@
 #include "host/host.h"
 
+#include "client/client.h"
 #include "common/log.h"
 #include "common/save_file.h"
+#include "host/connections_listener_proxy.h"
+#include "host/console.h"
+#include "net/loopback_buffer.h"
+#include "net/net.h"
+#include "resources/game_resources.h"
+#include "resources/map_loader.h"
+#include "resources/vfs.h"
+#include "server/server.h"
 
 namespace Varkhold
 {
@@ -22,7 +31,31 @@ Host::Host(const int argc, const char* const* const argv)
 	commands_processor_.RegisterCommands(host_commands_);
 
 	base_title_ = "Varkhold";
+	OpenArchive();
 
+	CreateSlotSavesDir();
+
+	Log::Info("Loading game resources");
+	game_resources_ = LoadGameResources(vfs_);
+
+	CreateRenderingSystem();
+
+	Log::Info("Initialize console");
+	console_ = std::make_unique<Console>(commands_processor_, shared_drawers_);
+
+	InitializeSound();
+
+	// The menu tree is made here once it exists.
+
+	map_loader_ = std::make_shared<MapLoader>(vfs_);
+}
+
+// The client and server go before the loopback buffer and proxy they use, the
+// console before the drawers it draws with.
+Host::~Host() = default;
+
+void Host::OpenArchive()
+{
 	Log::Info("Read game archive");
 	const char* archive_file_name = program_arguments_.GetParamValue("drk");
 	if (archive_file_name != nullptr)
@@ -36,25 +69,18 @@ Host::Host(const int argc, const char* const* const argv)
 		base_title_ += addon_dir;
 		Log::Info("Trying to load addon \"", addon_dir, "\"");
 	}
-	// The archive is opened here over archive_file_name and addon_dir.
-	(void)archive_file_name;
-
-	CreateSlotSavesDir();
-
-	// Game resources are loaded here, before the rendering system.
-
-	CreateRenderingSystem();
-
-	// Then: console, sound, menu, map loader.
+	// A missing or damaged archive ends the program here.
+	vfs_ = std::make_shared<Vfs>(archive_file_name, addon_dir);
 }
 
-Host::~Host() = default;
-
-CommandsMapPtr Host::MakeHostCommands()
+void Host::InitializeSound()
 {
-	auto commands = std::make_shared<CommandsMap>();
-	(*commands)["quit"] = [this](const CommandsArguments&) { Quit(); };
-	return commands;
+	if (settings_.GetOrSetBool("s_nosound", false))
+	{
+		Log::Info("Sound disabled in settings");
+		return;
+	}
+	// The sound engine is created here once it exists; until then the game runs silent.
 }
 
 void Host::Quit()

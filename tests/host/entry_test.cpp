@@ -1,4 +1,5 @@
 #include "common/log.h"
+#include "sample_data/sample_data.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ TEST(Entry, TerminationSignalEndsNormallyWithTitleAndSettings)
 {
 	if (std::getenv("DISPLAY") == nullptr)
 		GTEST_SKIP() << "the program opens a window: no X display";
+	ASSERT_TRUE(SampleData::WriteArchive("DRK.BIN"));
 	TestSupport::WriteStringToFile("Varkhold.cfg", "kept 1");
 	Log::Info("a line of an earlier run");
 	const RunResult result = RunProgramUntilTerminated();

@@ -1,4 +1,5 @@
 #include "host/host.h"
+#include "sample_data/sample_data.h"
 
 #include <SDL.h>
 
@@ -16,6 +17,7 @@ TEST(HostLoop, WindowCloseEndsTheLoopAfterADrawnFrame)
 {
 	if (std::getenv("DISPLAY") == nullptr)
 		GTEST_SKIP() << "the host opens a window: no X display";
+	ASSERT_TRUE(SampleData::WriteArchive("DRK.BIN"));
 	Host host(0, nullptr);
 	EXPECT_TRUE(host.Loop());
 	EXPECT_TRUE(host.Loop());

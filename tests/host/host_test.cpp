@@ -2,6 +2,7 @@
 #include "host/host.h"
 #include "host/quit_signal.h"
 #include "host/title_text.h"
+#include "sample_data/sample_data.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,11 @@ bool LogContains(const std::string& text)
 }
 
 // The host opens its window at start-up: without an X display there is none.
+// The host opens the archive too.
 #define SKIP_WITHOUT_DISPLAY() \
 	if (std::getenv("DISPLAY") == nullptr) \
-	GTEST_SKIP() << "no X display"
+		GTEST_SKIP() << "no X display"; \
+	ASSERT_TRUE(SampleData::WriteArchive("DRK.BIN"))
 
 } // namespace
 
@@ -44,15 +47,35 @@ TEST(Host, StartsWithDefaultsAndWritesSettingsAtEnd)
 	}
 	EXPECT_TRUE(LogContains("Read game archive\n"));
 	EXPECT_FALSE(LogContains("Trying to load"));
+	EXPECT_TRUE(LogContains("Loading game resources\nCreate system window\n"));
+	EXPECT_TRUE(LogContains("Initialize console\n"));
+	// No OpenGL drawers yet: the software renderer draws, the setting stays as it was.
+	EXPECT_TRUE(LogContains("OpenGL renderer is not available, using software renderer\n"));
+	EXPECT_FALSE(LogContains("Sound disabled in settings"));
 	EXPECT_TRUE(std::filesystem::is_directory("saves"));
 	const std::string settings_file = ReadFileToString("Varkhold.cfg");
 	EXPECT_NE(settings_file.find("\"cl_fov\" \"75\"\r\n"), std::string::npos);
 	EXPECT_NE(settings_file.find("\"r_window_width\" \"800\"\r\n"), std::string::npos);
+	EXPECT_NE(settings_file.find("\"r_software_rendering\" \"0\"\r\n"), std::string::npos);
+	EXPECT_NE(settings_file.find("\"s_nosound\" \"0\"\r\n"), std::string::npos);
+}
+
+TEST(Host, SoundCanBeDisabled)
+{
+	SKIP_WITHOUT_DISPLAY();
+	WriteStringToFile("Varkhold.cfg", "s_nosound 1 r_software_rendering 1 r_msaa_level 0");
+	{
+		Host host(0, nullptr);
+		EXPECT_TRUE(host.Loop());
+	}
+	EXPECT_TRUE(LogContains("Initialize console\nSound disabled in settings\n"));
+	EXPECT_FALSE(LogContains("OpenGL renderer is not available"));
 }
 
 TEST(Host, ArchiveAndAddonOptions)
 {
 	SKIP_WITHOUT_DISPLAY();
+	ASSERT_TRUE(SampleData::WriteArchive("other.bin"));
 	const char* const args[] = {"--drk", "other.bin", "--addon", "mods/extra"};
 	const Host host(4, args);
 	EXPECT_EQ(host.GetBaseTitle(), "Varkhold - mods/extra");
