@@ -115,7 +115,8 @@ public:
 	void PlayMapEventSound(const Vec3& position, uint8_t sound_id);
 	void AddBackpack(std::unique_ptr<Backpack> backpack);
 	void PlantMine(uint16_t owner_id, const Vec3& position, Time now);
-	void Shoot(uint16_t owner_id, uint8_t rocket_id, const Vec3& from, const Vec3& normalized_direction, Time now);
+	// Rocket types come from the description file as they stand: the map checks them.
+	void Shoot(uint16_t owner_id, int32_t rocket_id, const Vec3& from, const Vec3& normalized_direction, Time now);
 
 	// Procedures of the level (run by links, shots and touches).
 	bool TryActivateProcedure(uint32_t procedure_number, Time now, Player& player, MessageSender& player_sender);

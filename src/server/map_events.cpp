@@ -115,9 +115,10 @@ void Map::PlantMine(const uint16_t owner_id, const Vec3& position, const Time no
 }
 
 void Map::Shoot(
-	const uint16_t owner_id, const uint8_t rocket_id, const Vec3& from, const Vec3& normalized_direction, const Time now)
+	const uint16_t owner_id, const int32_t rocket_id, const Vec3& from, const Vec3& normalized_direction, const Time now)
 {
-	if (rocket_id >= resources_->rockets_description.size())
+	// Rocket types travel in one byte.
+	if (rocket_id < 0 || rocket_id > 255 || uint32_t(rocket_id) >= resources_->rockets_description.size())
 		return;
 	const RocketDescription& description = resources_->rockets_description[rocket_id];
 
@@ -127,7 +128,7 @@ void Map::Shoot(
 	rocket.normalized_direction = normalized_direction;
 	rocket.rocket_id = NextObjectId();
 	rocket.owner_id = owner_id;
-	rocket.rocket_type_id = rocket_id;
+	rocket.rocket_type_id = uint8_t(rocket_id);
 	if (description.velocity_along_direction)
 		rocket.speed = normalized_direction * (description.fast ? 20.0f : 10.0f);
 
@@ -141,7 +142,7 @@ void Map::Shoot(
 		VecToAngles(normalized_direction, angles);
 		message.azimuth = AngleToMessageAngle(angles[0]);
 		message.elevation = AngleToMessageAngle(angles[1]);
-		message.rocket_type = rocket_id;
+		message.rocket_type = uint8_t(rocket_id);
 		events_.rocket_birth.push_back(message);
 	}
 	rockets_.push_back(rocket);

@@ -92,7 +92,7 @@ void Monster::RemoteAttack(const Vec3& target_position, Map& map, const uint16_t
 	Vec3 direction = target_position + Vec3(0.0f, 0.0f, 0.5f) - (position_ + mean);
 	if (!direction.NormalizeSafe())
 		direction = Vec3(c, s, 0.0f);
-	const uint8_t rocket = uint8_t(Stats().remote_attack_rocket);
+	const int32_t rocket = Stats().remote_attack_rocket;
 	for (size_t i = 0; i < local_points.size(); ++i)
 	{
 		map.Shoot(own_id, rocket, position_ + points[i], direction, now);

@@ -632,7 +632,7 @@ void Player::Shoot(Map& map, const uint16_t own_id, const Time now)
 			if (!direction.NormalizeSafe())
 				direction = view_direction;
 		}
-		map.Shoot(own_id, uint8_t(weapon.rocket_type), origin, direction, now);
+		map.Shoot(own_id, weapon.rocket_type, origin, direction, now);
 	}
 	if (current_weapon_ == c_recoil_weapon)
 	{

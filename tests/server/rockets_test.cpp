@@ -56,8 +56,9 @@ TEST_F(RocketsTest, BulletThatHitsNothingVanishesInTheNextTickSilently)
 	Step();
 	ForgetUpdates();
 	Shoot(c_bullet, {10.5f, 10.5f, 0.5f}, {1.0f, 0.0f, 0.0f});
-	map_->Shoot(1000, 200, {10.5f, 10.5f, 0.5f}, {1.0f, 0.0f, 0.0f}, now_);
-	EXPECT_EQ(1u, map_->GetRockets().size()) << "an unknown rocket type is ignored";
+	for (const int32_t unknown : {200, 256 + c_rocket, -1})
+		map_->Shoot(1000, unknown, {10.5f, 10.5f, 0.5f}, {1.0f, 0.0f, 0.0f}, now_);
+	EXPECT_EQ(1u, map_->GetRockets().size()) << "unknown rocket types are ignored, not cut to a byte";
 	Step();
 	EXPECT_TRUE(map_->GetRockets().empty());
 	EXPECT_TRUE(Updates<Messages::RocketBirth>().empty());
