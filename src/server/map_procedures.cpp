@@ -3,6 +3,7 @@
 #include "net/message_sender.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The procedures' state machine: activation by players, returns, starts by
 // shots and destruction, and the stages every tick.
@@ -20,17 +21,23 @@ float SecondsSince(const Time now, const Time since)
 	return (now - since).ToSeconds();
 }
 
-// Progress of a movement after t seconds; a procedure without speed moves at once.
+// A procedure without a usable speed moves at once.
+bool HasSpeed(const MapData::Procedure& procedure)
+{
+	return procedure.speed > 0.0f && std::isfinite(procedure.speed);
+}
+
+// Progress of a movement after t seconds.
 float MovementProgress(const MapData::Procedure& procedure, const float t)
 {
-	return procedure.speed > 0.0f ? t * procedure.speed * 0.1f : 1.0f;
+	return HasSpeed(procedure) ? t * procedure.speed * 0.1f : 1.0f;
 }
 
 // The start time that makes a reversed movement continue from where it is.
 Time ReversedStartTime(const MapData::Procedure& procedure, const MapProcedureState& state, const Time now)
 {
 	float remaining = 0.0f;
-	if (procedure.speed > 0.0f)
+	if (HasSpeed(procedure))
 		remaining = std::max(0.0f, 10.0f / procedure.speed - SecondsSince(now, state.last_state_change_time));
 	return now - Time::FromSeconds(double(remaining));
 }

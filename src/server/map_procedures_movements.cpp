@@ -110,6 +110,10 @@ void Map::ApplyMovementCommand(const ActionCommand& command, const float stage, 
 		model = &static_models_[element.GetIndex()];
 	else
 		return;
+	// Level files are outside input: a movement by no number moves nothing.
+	for (int i = 2; i <= 4; ++i)
+		if (!std::isfinite(command.args[i]))
+			return;
 
 	Mat3& transformation = wall != nullptr ? wall->transformation : model->transformation;
 	const Vec2 d(command.args[2] * c_fine_units, command.args[3] * c_fine_units);

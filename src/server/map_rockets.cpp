@@ -158,7 +158,9 @@ bool Map::MoveVisibleRocket(
 			hit.object_index == 0)
 			hit = MapHitResult();
 
-		if (description.trail_effect > 0 && description.trail_effect <= 255)
+		// A restored rocket may carry any trail length.
+		if (description.trail_effect > 0 && description.trail_effect <= 255 && rocket.track_length >= 0.0f &&
+			rocket.track_length < 1.0e9f)
 		{
 			const float trail_step = 2.0f * step_length;
 			const int64_t first = int64_t(std::floor(rocket.track_length)) + 1;

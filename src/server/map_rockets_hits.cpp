@@ -36,7 +36,7 @@ int32_t BlastDamage(const float distance, const float radius, const int32_t dama
 {
 	if (distance <= 0.0f)
 		return damage;
-	return int32_t(std::floor((1.0f - distance / radius) * float(damage)));
+	return TruncToInt(std::floor((1.0f - distance / radius) * float(damage)));
 }
 
 // The wall's normal turned towards the side the shot came from.

@@ -417,5 +417,22 @@ TEST_F(ProceduresTest, ChangeLockUnlockAndExplodeCommands)
 	EXPECT_EQ((std::vector<uint8_t>{3 + 5}), Particles()) << "one destruction effect: code 3 % 100 + 5";
 }
 
+TEST_F(ProceduresTest, NumbersNoFloatCanHoldMoveNothing)
+{
+	for (const float speed : {INFINITY, NAN})
+	{
+		SCOPED_TRACE(speed);
+		map_data_ = MakeEmptyMapData();
+		const uint32_t door = AddDoor(Command(CommandId::Move, {10, 10, 256, 0}), speed, 1.0f);
+		AddIndexedDynamicWall(20, 20, 20.0f, 20.0f, 21.0f, 20.0f);
+		map_data_->procedures[door].action_commands.push_back(Command(CommandId::Move, {20, 20, NAN, INFINITY}));
+		Build();
+		StartAndBeginForward(door);
+		ASSERT_TRUE(StepUntil(door, State::BackWait, 3)) << "no usable speed: at once";
+		ExpectWallOffset({1.0f, 0.0f}, "open");
+		EXPECT_EQ(Vec2(20.0f, 20.0f), WallEnd(1, 0)) << "a move by no number stays";
+	}
+}
+
 } // namespace
 } // namespace Varkhold
