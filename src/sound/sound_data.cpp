@@ -39,7 +39,7 @@ ISoundDataPtr LoadSoundData(const char* file_name, const Vfs& vfs)
 		return std::make_unique<RawPCMSoundData>(std::move(content));
 
 	auto sound = std::make_unique<WavSoundData>(content);
-	if (sound->data == nullptr)
+	if (!sound->IsDecoded())
 		Log::Info("Warning, \"", file_name, "\" is no mono 8 or 16-bit WAV sound, it stays silent");
 	return sound;
 }

@@ -78,6 +78,7 @@ void WavSoundData::Decode(std::span<const uint8_t> file)
 	data_type = TypeOf(spec);
 	data = sdl_buffer_;
 	samples_count = length / (SDL_AUDIO_BITSIZE(spec.format) / 8u);
+	decoded_ = true;
 }
 
 void WavSoundData::Release()

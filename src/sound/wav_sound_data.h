@@ -21,11 +21,15 @@ public:
 	WavSoundData(const WavSoundData&) = delete;
 	WavSoundData& operator=(const WavSoundData&) = delete;
 
+	// False when the file was damaged or in a format that is not kept.
+	bool IsDecoded() const { return decoded_; }
+
 private:
 	void Decode(std::span<const uint8_t> file);
 	void Release();
 
 	uint8_t* sdl_buffer_ = nullptr; // released with SDL_FreeWAV
+	bool decoded_ = false;
 };
 
 // The decoder reserves what a chunk declares before it reads it. For a RIFF

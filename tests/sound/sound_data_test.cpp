@@ -213,13 +213,21 @@ TEST(SoundDataTest, SampleDataCutShortPlaysWhatIsThereWithoutReservingTheRest)
 
 TEST(SoundDataTest, UndecodableWavStaysASoundAndSaysSo)
 {
-	WriteFile("DRK.BIN", MakeArchive({{"STEREO.WAV", MakeWav({1, 2, 11025, 16}, FileContent(400, 0))}}));
+	WriteFile("DRK.BIN",
+		MakeArchive({{"STEREO.WAV", MakeWav({1, 2, 11025, 16}, FileContent(400, 0))}, {"QUIET.WAV", MakeWav({}, {})}}));
 	const Vfs vfs("DRK.BIN", nullptr);
 	LogCapture log;
 	const ISoundDataPtr sound = LoadSoundData("STEREO.WAV", vfs);
 	ASSERT_NE(sound, nullptr);
 	ExpectSilentWav(*sound, "stereo");
-	EXPECT_EQ(log.CountStartingWith("Warning, \"STEREO.WAV\""), 1u);
+	EXPECT_EQ(log.lines, std::vector<std::string>{"Warning, \"STEREO.WAV\" is no mono 8 or 16-bit WAV sound, it stays silent"});
+
+	// A well-formed file without samples is no fault.
+	const ISoundDataPtr quiet = LoadSoundData("QUIET.WAV", vfs);
+	ASSERT_NE(quiet, nullptr);
+	EXPECT_EQ(quiet->samples_count, 0u);
+	EXPECT_EQ(quiet->frequency, 11025u);
+	EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST(SoundDataTest, MonsterSoundsAreSignedCopies)
