@@ -116,8 +116,9 @@ void MapDrawerSoft::SetMap(const std::shared_ptr<const MapData>& map_data)
 
 void MapDrawerSoft::LoadSky(const MapData& map)
 {
+	// Only the first 32 characters of the name count.
 	char name[sizeof(sky_name_)]{};
-	std::strncpy(name, map.sky_texture_name, sizeof(name) - 1);
+	std::memcpy(name, map.sky_texture_name, strnlen(map.sky_texture_name, sizeof(name) - 1));
 	if (std::strcmp(name, sky_name_) == 0)
 		return;
 	std::memcpy(sky_name_, name, sizeof(sky_name_));
