@@ -30,6 +30,8 @@ function(varkhold_test name)
   endif()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} varkhold_test_support GTest::gtest)
+  # The GoogleTest header dominates test compile times: compile it once.
+  target_precompile_headers(${name}_tests REUSE_FROM varkhold_test_support)
   # System libraries under SDL and the OpenGL driver keep some memory for good.
   # (One value per property: lists do not survive test discovery.)
   set(lsan_options "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
