@@ -1,6 +1,7 @@
 #include "render_gl/drawers_factory_gl.h"
 
 #include "render_gl/hud_drawer_gl.h"
+#include "render_gl/map_drawer_gl.h"
 #include "render_gl/menu_drawer_gl.h"
 #include "render_gl/minimap_drawer_gl.h"
 #include "render_gl/text_drawer_gl.h"
@@ -31,10 +32,9 @@ IHudDrawerPtr DrawersFactoryGL::CreateHudDrawer(const std::shared_ptr<SharedDraw
 	return std::make_unique<HudDrawerGL>(settings_, game_resources_, rendering_context_, shared_drawers);
 }
 
-// The map drawer joins the set with its own files.
 IMapDrawerPtr DrawersFactoryGL::CreateMapDrawer()
 {
-	return nullptr;
+	return std::make_unique<MapDrawerGL>(settings_, game_resources_, rendering_context_);
 }
 
 IMinimapDrawerPtr DrawersFactoryGL::CreateMinimapDrawer()

@@ -1,0 +1,42 @@
+#ifdef USE_2D_TEXTURES_FOR_ANIMATIONS
+uniform isampler2D animations_vertices_buffer;
+vec3 AnimationVertex(int n)
+{
+	return vec3(texelFetch(animations_vertices_buffer, ivec2(n % ANIMATION_TEXTURE_WIDTH, n / ANIMATION_TEXTURE_WIDTH), 0).xyz) / 2048.0;
+}
+#else
+uniform isamplerBuffer animations_vertices_buffer;
+vec3 AnimationVertex(int n)
+{
+	return vec3(texelFetch(animations_vertices_buffer, n).xyz) / 2048.0;
+}
+#endif
+
+uniform mat4 view_matrix;
+uniform mat3 lightmap_matrix;
+uniform mat4 rotation_matrix;
+uniform int first_animation_vertex_number;
+uniform int enabled_groups_mask;
+
+in int vertex_id;
+in vec2 tex_coord;
+in int tex_id;
+in float alpha_test_mask;
+in int groups_mask;
+
+out vec2 f_tex_coord;
+flat out float f_tex_id;
+flat out float f_alpha_test;
+out vec2 f_lightmap_coord;
+flat out float f_visible;
+
+void main()
+{
+	vec3 pos = AnimationVertex(first_animation_vertex_number + vertex_id);
+	f_tex_coord = tex_coord;
+	f_tex_id = float(tex_id);
+	f_alpha_test = alpha_test_mask;
+	f_lightmap_coord = (lightmap_matrix * vec3(pos.xy, 1.0)).xy;
+	f_visible = (groups_mask & enabled_groups_mask) != 0 ? 1.0 : 0.0;
+	gl_Position = view_matrix * vec4(pos, 1.0);
+}

@@ -1,0 +1,258 @@
+// The OpenGL map drawer in a real window: the sample level drawn from fixed
+// cameras and read back, with and without dynamic lighting.
+
+#include "drawers_gl_test_fixture.h"
+
+#include "client/map_state.h"
+#include "client/movement_controller.h"
+#include "client/weapon_state.h"
+#include "common/math_utils.h"
+#include "render_gl/drawers_factory_gl.h"
+#include "render_gl/map_drawer_gl.h"
+#include "resources/map_loader.h"
+#include "resources/picture.h"
+#include "resources/vfs.h"
+
+#include "sample_data/sample_data.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+namespace Varkhold
+{
+namespace
+{
+
+constexpr uint32_t c_clear = 0xFF00FF; // no palette colour of the sample data lit or unlit
+
+struct Camera
+{
+	Vec3 position;
+	float yaw = 0.0f; // 0 looks along +y
+	float pitch = 0.0f;
+};
+
+class MapDrawerGLTest : public TestSupport::DrawersGLTest, public testing::WithParamInterface<bool>
+{
+protected:
+	void SetUp() override
+	{
+		DrawersGLTest::SetUp();
+		if (IsSkipped())
+			return;
+		ASSERT_TRUE(SampleData::WriteArchive("DRK.BIN"));
+		resources_ = LoadGameResources(std::make_shared<Vfs>("DRK.BIN", nullptr));
+		ASSERT_NE(resources_, nullptr);
+		loader_ = std::make_unique<MapLoader>(resources_->vfs);
+		level_ = loader_->LoadMap(1);
+		ASSERT_NE(level_, nullptr);
+		settings_.SetBool("r_dynamic_lighting", GetParam());
+	}
+
+	void TearDown() override
+	{
+		if (!IsSkipped())
+			DrawersGLTest::TearDown();
+	}
+
+	std::unique_ptr<MapDrawerGL> MakeDrawer()
+	{
+		return std::make_unique<MapDrawerGL>(settings_, resources_, context_);
+	}
+
+	// Draws the state's level from the camera over a magenta screen; returns the screen, rows from the top.
+	std::vector<uint32_t> Render(MapDrawerGL& drawer, const MapState& state, const Camera& camera)
+	{
+		Clear(1.0f, 0.0f, 1.0f);
+		MovementController controller(settings_, Vec3(camera.pitch, 0.0f, camera.yaw), float(Width()) / float(Height()));
+		ViewClipPlanes planes;
+		controller.GetViewClipPlanes(camera.position, planes);
+		drawer.Draw(state, controller.GetViewRotationAndProjectionMatrix(), camera.position, planes, 0);
+		std::vector<uint8_t> rgba(size_t(Width()) * Height() * 4);
+		::glReadPixels(0, 0, Width(), Height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+		std::vector<uint32_t> pixels(size_t(Width()) * Height());
+		for (int y = 0; y < Height(); ++y)
+			for (int x = 0; x < Width(); ++x)
+			{
+				const uint8_t* p = &rgba[(size_t(Height() - 1 - y) * Width() + x) * 4];
+				pixels[size_t(y) * Width() + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+			}
+		if (const char* dump = std::getenv("MAPGL_DUMP"))
+			DumpPpm(dump, pixels);
+		return pixels;
+	}
+
+	// For looking at a frame: the last one rendered, as a PPM picture.
+	void DumpPpm(const std::string& path, const std::vector<uint32_t>& pixels) const
+	{
+		std::ofstream out(path, std::ios::binary);
+		out << "P6\n" << Width() << " " << Height() << "\n255\n";
+		for (const uint32_t pixel : pixels)
+			out.put(char(pixel >> 16)).put(char(pixel >> 8)).put(char(pixel));
+	}
+
+	// Share of the pixels in the centre square (side 2r) for which the test holds.
+	template <typename Test>
+	float CentreShare(const std::vector<uint32_t>& pixels, int r, const Test& test) const
+	{
+		size_t hits = 0, total = 0;
+		for (int y = Height() / 2 - r; y < Height() / 2 + r; ++y)
+			for (int x = Width() / 2 - r; x < Width() / 2 + r; ++x, ++total)
+				hits += test(pixels[size_t(y) * Width() + x]) ? 1 : 0;
+		return float(hits) / float(total);
+	}
+
+	std::set<uint32_t> SkyColors() const
+	{
+		CelPicture sky;
+		EXPECT_TRUE(LoadCel(*resources_->vfs, (std::string("COMMON/") + level_->sky_texture_name).c_str(), sky));
+		std::set<uint32_t> colors;
+		for (const uint8_t i : sky.pixels)
+			colors.insert(uint32_t(resources_->palette[i * 3]) << 16 | uint32_t(resources_->palette[i * 3 + 1]) << 8 |
+				resources_->palette[i * 3 + 2]);
+		return colors;
+	}
+
+	GameResourcesConstPtr resources_;
+	std::unique_ptr<MapLoader> loader_;
+	MapDataConstPtr level_;
+};
+
+TEST_P(MapDrawerGLTest, ClosedRoomIsCoveredByWallsFloorsAndCeilings)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	const MapState state(level_, resources_, Time());
+	for (const Vec2 position : {Vec2(3.5f, 3.5f), Vec2(8.2f, 6.3f), Vec2(2.7f, 8.7f)})
+		for (uint32_t i = 0; i < 4; ++i)
+			for (const float pitch : {-0.6f, 0.0f, 0.5f})
+			{
+				const Camera camera{Vec3(position, 0.75f), c_two_pi * float(i) / 4.0f, pitch};
+				const std::vector<uint32_t> pixels = Render(*drawer, state, camera);
+				size_t uncovered = 0;
+				for (const uint32_t pixel : pixels)
+					uncovered += pixel == c_clear ? 1 : 0;
+				ASSERT_EQ(uncovered, 0u) << position.x << ", " << position.y << " yaw " << i << " pitch " << pitch;
+			}
+}
+
+TEST_P(MapDrawerGLTest, SkyShowsOnlyThroughTheOpenCeiling)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	const MapState state(level_, resources_, Time());
+	const std::set<uint32_t> sky = SkyColors();
+	const auto is_sky = [&sky](uint32_t pixel) { return sky.count(pixel) != 0; };
+
+	const std::vector<uint32_t> open = Render(*drawer, state, {Vec3(6.0f, 6.0f, 0.75f), 0.0f, 1.5f});
+	EXPECT_GT(CentreShare(open, 20, is_sky), 0.95f);
+	const std::vector<uint32_t> closed = Render(*drawer, state, {Vec3(3.0f, 3.0f, 0.75f), 0.0f, 1.5f});
+	EXPECT_LT(CentreShare(closed, 20, is_sky), 0.05f);
+	EXPECT_EQ(CentreShare(closed, 20, [](uint32_t pixel) { return pixel == c_clear; }), 0.0f);
+}
+
+TEST_P(MapDrawerGLTest, EmptyFloorNumbersLeaveHoles)
+{
+	auto holed = std::make_shared<MapData>(*level_);
+	for (uint32_t y = 2; y < 10; ++y)
+		for (uint32_t x = 2; x < 10; ++x)
+			holed->floor_textures[x + 64 * y] = uint8_t(x % 2 == 0 ? 62 : 63);
+	auto drawer = MakeDrawer();
+	const Camera down{Vec3(3.5f, 3.5f, 0.75f), 0.0f, -1.5f};
+	drawer->SetMap(level_);
+	const MapState state(level_, resources_, Time());
+	const auto is_clear = [](uint32_t pixel) { return pixel == c_clear; };
+	EXPECT_EQ(CentreShare(Render(*drawer, state, down), 20, is_clear), 0.0f);
+	drawer->SetMap(holed);
+	const MapState holed_state(holed, resources_, Time());
+	EXPECT_EQ(CentreShare(Render(*drawer, holed_state, down), 20, is_clear), 1.0f);
+}
+
+TEST_P(MapDrawerGLTest, WallsDrawTheirPictures)
+{
+	// Without wall pictures the same view shows the level's far side or nothing.
+	auto bare = std::make_shared<MapData>(*level_);
+	for (MapData::WallTextureDescription& texture : bare->walls_textures)
+		texture.file_path[0] = '\0';
+	const Camera camera{Vec3(3.5f, 3.5f, 1.0f), 0.0f, 0.0f}; // towards the room's north wall
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	const std::vector<uint32_t> walled = Render(*drawer, MapState(level_, resources_, Time()), camera);
+	drawer->SetMap(bare);
+	const std::vector<uint32_t> open = Render(*drawer, MapState(bare, resources_, Time()), camera);
+	size_t changed = 0;
+	for (int x = 0; x < Width(); ++x)
+		changed += walled[size_t(Height() / 2) * Width() + x] != open[size_t(Height() / 2) * Width() + x] ? 1 : 0;
+	EXPECT_GT(changed, size_t(Width()) * 9 / 10);
+}
+
+TEST_P(MapDrawerGLTest, SameMapAndSameSkyAreNotReloaded)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	EXPECT_EQ(drawer->GetSkyLoads(), 1u);
+	const FloorRange floors = drawer->GetFloorRange(0);
+	drawer->SetMap(level_);
+	EXPECT_EQ(drawer->GetSkyLoads(), 1u);
+	auto copy = std::make_shared<MapData>(*level_); // another level, same sky
+	drawer->SetMap(copy);
+	EXPECT_EQ(drawer->GetSkyLoads(), 1u);
+	EXPECT_EQ(drawer->GetFloorRange(0).vertex_count, floors.vertex_count);
+	std::strcpy(copy->sky_texture_name, "NOSKY.CEL"); // missing: the old sky stays
+	auto missing = std::make_shared<MapData>(*copy);
+	drawer->SetMap(missing);
+	EXPECT_EQ(drawer->GetSkyLoads(), 1u);
+	const std::vector<uint32_t> open =
+		Render(*drawer, MapState(missing, resources_, Time()), {Vec3(6.0f, 6.0f, 0.75f), 0.0f, 1.5f});
+	const std::set<uint32_t> sky = SkyColors();
+	EXPECT_GT(CentreShare(open, 20, [&sky](uint32_t pixel) { return sky.count(pixel) != 0; }), 0.95f);
+}
+
+TEST_P(MapDrawerGLTest, NothingBeforeAMapAndTheFactoryMakesTheDrawer)
+{
+	DrawersFactoryGL factory(settings_, resources_, context_);
+	IMapDrawerPtr drawer = factory.CreateMapDrawer();
+	ASSERT_NE(drawer, nullptr);
+	const MapState state(level_, resources_, Time());
+	Clear(1.0f, 0.0f, 1.0f);
+	MovementController controller(settings_, Vec3(0.0f, 0.0f, 0.0f), float(Width()) / float(Height()));
+	ViewClipPlanes planes;
+	controller.GetViewClipPlanes(Vec3(3.5f, 3.5f, 0.75f), planes);
+	drawer->Draw(state, controller.GetViewRotationAndProjectionMatrix(), Vec3(3.5f, 3.5f, 0.75f), planes, 0);
+	drawer->DrawMapRelatedModels(nullptr, 0, controller.GetViewRotationAndProjectionMatrix(), Vec3(), planes);
+	EXPECT_EQ(ReadPixel(Width() / 2, Height() / 2), c_clear);
+}
+
+TEST_P(MapDrawerGLTest, WeaponAndBlendDrawOverTheView)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	const Camera camera{Vec3(3.5f, 3.5f, 0.75f), 0.0f, 0.0f};
+	const std::vector<uint32_t> view = Render(*drawer, state, camera);
+	MovementController controller(settings_, Vec3(0.0f, 0.0f, 0.0f), float(Width()) / float(Height()));
+	WeaponState weapon(resources_);
+	drawer->DrawWeapon(weapon, controller.GetProjectionMatrix(), camera.position, 0.0f, 0.0f, 0);
+	std::vector<uint8_t> rgba(size_t(Width()) * Height() * 4);
+	::glReadPixels(0, 0, Width(), Height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+	size_t changed = 0;
+	for (int y = 0; y < Height(); ++y)
+		for (int x = 0; x < Width(); ++x)
+		{
+			const uint8_t* p = &rgba[(size_t(Height() - 1 - y) * Width() + x) * 4];
+			changed += (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) != view[size_t(y) * Width() + x] ? 1 : 0;
+		}
+	EXPECT_GT(changed, 100u) << "the weapon is in front of the wall";
+	// No blend effect: nothing is drawn.
+	const uint32_t before = ReadPixel(Width() / 2, 10);
+	drawer->DrawActiveFullscreenBlend(state);
+	EXPECT_EQ(ReadPixel(Width() / 2, 10), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lighting, MapDrawerGLTest, testing::Bool(),
+	[](const testing::TestParamInfo<bool>& info) { return info.param ? "Dynamic" : "Static"; });
+
+} // namespace
+} // namespace Varkhold
