@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -53,8 +54,9 @@ protected:
 	{
 		::glClearColor(r, g, b, 1.0f);
 		::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		ResetGLStateCache(); // the clear colour went past the cache
-		::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+		// Put back what the state cache believes, so the cache and OpenGL still agree.
+		const std::array<float, 4>& cached = GetCurrentGLState().clear_color;
+		::glClearColor(cached[0], cached[1], cached[2], cached[3]);
 	}
 
 	Settings settings_{"Varkhold.cfg"};
