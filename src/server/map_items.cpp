@@ -149,12 +149,13 @@ void Map::ProcessPlayerPickups(const Time now, const uint16_t player_id, Player&
 		if (!(HorizontalSquareDistance(p, model.pos) <= reach * reach))
 			continue;
 		model.picked = true;
-		switch (ModelKindCode(*description))
-		{
-		case c_red_key_kind: player.GiveRedKey(); break;
-		case c_green_key_kind: player.GiveGreenKey(); break;
-		default: player.GiveBlueKey(); break;
-		}
+		const int32_t kind = ModelKindCode(*description);
+		if (kind == c_red_key_kind)
+			player.GiveRedKey();
+		else if (kind == c_green_key_kind)
+			player.GiveGreenKey();
+		else
+			player.GiveBlueKey();
 		PlayMonsterLinkedSound(player_id, c_sound_key_pickup);
 		ActivateLinksAt(MapData::IndexElement::Make(IndexKind::StaticModel, i), now, player, player_sender);
 	}

@@ -150,6 +150,21 @@ TEST_F(RocketsTest, RocketStraightDownExplodesAtTheFloor)
 	EXPECT_LE(loss, int32_t(std::floor(falloff * 100.0f)));
 }
 
+TEST_F(RocketsTest, ImpactKindFourFlashesEveryScreen)
+{
+	resources_->rockets_description[c_rocket].impact_kind = 4;
+	AddIndexedStaticWall(13, 10, 13.0f, 9.0f, 13.0f, 12.0f);
+	Build();
+	Shoot(c_rocket, {12.5f, 10.5f, 1.0f}, {1.0f, 0.0f, 0.0f});
+	StepSeconds(0.1f);
+	EXPECT_TRUE(map_->GetRockets().empty());
+	EXPECT_EQ((std::vector<uint8_t>{3}), Particles());
+	const std::vector<Messages::FullscreenBlendEffectBirth> blends = Updates<Messages::FullscreenBlendEffectBirth>();
+	ASSERT_EQ(1u, blends.size());
+	EXPECT_EQ(23, blends[0].color_index);
+	EXPECT_EQ(255, blends[0].intensity);
+}
+
 TEST_F(RocketsTest, BallisticRocketBouncesOffTheFloor)
 {
 	Build();
