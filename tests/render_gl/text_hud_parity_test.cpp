@@ -4,8 +4,10 @@
 
 #include "client/shared_drawers.h"
 #include "render_gl/drawers_factory_gl.h"
+#include "render_gl/menu_drawer_gl.h"
 #include "render_gl/text_drawer_gl.h"
 #include "render_soft/drawers_factory_soft.h"
+#include "render_soft/menu_drawer_soft.h"
 #include "render_soft/text_drawer_soft.h"
 
 namespace Varkhold
@@ -99,6 +101,43 @@ TEST_F(ParityTest, StatusBarLikeTheSoftwareDrawer)
 		}
 		EXPECT_GT(CountLit(0, Height() - 32, Width(), Height()), 5000u);
 		EXPECT_EQ(CountDifferences(), 0u) << "minimap " << minimap;
+	}
+}
+
+TEST_F(ParityTest, MenuPicturesLikeTheSoftwareDrawer)
+{
+	MenuDrawerGL gl(settings_, context_, resources_);
+	MenuDrawerSoft soft(SoftContext(), resources_);
+	const auto draw = [&](IMenuDrawer& drawer, int step)
+	{
+		switch (step)
+		{
+		case 0:
+			drawer.DrawGameBackground();
+			break;
+		case 1:
+			drawer.DrawLoading(0.37f);
+			break;
+		case 2:
+			drawer.DrawPaused();
+			break;
+		case 3:
+			drawer.DrawConsoleBackground(0.6f);
+			break;
+		case 4:
+			drawer.DrawBriefBar();
+			break;
+		case 5:
+			drawer.DrawPlayerTorso(100, 120, 3);
+			break;
+		}
+	};
+	for (int step = 0; step < 6; ++step)
+	{
+		draw(gl, step);
+		draw(soft, step);
+		EXPECT_GT(CountLit(0, 0, Width(), Height()), 100u) << step;
+		EXPECT_EQ(CountDifferences(), 0u) << step;
 	}
 }
 
