@@ -251,6 +251,94 @@ TEST_P(MapDrawerGLTest, WeaponAndBlendDrawOverTheView)
 	EXPECT_EQ(ReadPixel(Width() / 2, 10), before);
 }
 
+size_t CountDifferent(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+	size_t n = 0;
+	for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+		n += a[i] != b[i] ? 1 : 0;
+	return n;
+}
+
+TEST_P(MapDrawerGLTest, BothAnimationStoresDrawTheSameModels)
+{
+	// Towards the items and models of the start room.
+	const Camera camera{Vec3(3.0f, 3.0f, 0.9f), -0.8f, -0.25f};
+	std::vector<uint32_t> frames[2];
+	for (const int kind : {1, 2})
+	{
+		settings_.SetInt("r_animations_storage", kind);
+		auto drawer = MakeDrawer();
+		drawer->SetMap(level_);
+		frames[kind - 1] = Render(*drawer, MapState(level_, resources_, Time()), camera);
+	}
+	EXPECT_EQ(CountDifferent(frames[0], frames[1]), 0u);
+}
+
+TEST_P(MapDrawerGLTest, ShadowsOnlyFromCastingModelsAndWhenSwitchedOn)
+{
+	// The first static model moved next to the room's light, seen from above.
+	auto map = std::make_shared<MapData>(*level_);
+	ASSERT_FALSE(map->static_models.empty());
+	MapData::StaticModel& model = map->static_models.front();
+	model.x = 5.5f, model.y = 4.5f;
+	map->models_description[model.model_id].cast_shadow = true;
+	auto no_caster = std::make_shared<MapData>(*map);
+	no_caster->models_description[model.model_id].cast_shadow = false;
+	const Camera camera{Vec3(5.5f, 2.6f, 1.8f), 0.0f, -0.9f};
+
+	const auto render = [&](const MapDataConstPtr& level, bool shadows)
+	{
+		settings_.SetBool("r_shadows", shadows);
+		auto drawer = MakeDrawer();
+		drawer->SetMap(level);
+		return Render(*drawer, MapState(level, resources_, Time()), camera);
+	};
+	const std::vector<uint32_t> cast = render(map, true);
+	EXPECT_GT(CountDifferent(cast, render(no_caster, true)), 50u); // the model's own shadow
+	const std::vector<uint32_t> off = render(map, false);
+	EXPECT_GT(CountDifferent(cast, off), 50u);
+	EXPECT_EQ(CountDifferent(off, render(no_caster, false)), 0u);
+}
+
+TEST_P(MapDrawerGLTest, MonsterToSkipIsNotDrawn)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	const Camera camera{Vec3(3.5f, 3.5f, 0.75f), 0.0f, 0.0f};
+	const std::vector<uint32_t> empty = Render(*drawer, state, camera);
+
+	ASSERT_GT(resources_->monsters_models.size(), 1u);
+	Messages::MonsterBirth birth{};
+	birth.monster_id = 7;
+	birth.initial_state.position = {int16_t(3.5f * 256), int16_t(5.5f * 256), 0};
+	birth.initial_state.monster_type = 1;
+	birth.initial_state.body_parts_mask = 255;
+	state.ProcessMonsterBirth(birth);
+	ASSERT_EQ(state.GetMonsters().size(), 1u);
+
+	MovementController controller(settings_, Vec3(camera.pitch, 0.0f, camera.yaw), float(Width()) / float(Height()));
+	ViewClipPlanes planes;
+	controller.GetViewClipPlanes(camera.position, planes);
+	const auto draw = [&](uint16_t skip)
+	{
+		Clear(1.0f, 0.0f, 1.0f);
+		drawer->Draw(state, controller.GetViewRotationAndProjectionMatrix(), camera.position, planes, skip);
+		std::vector<uint8_t> rgba(size_t(Width()) * Height() * 4);
+		::glReadPixels(0, 0, Width(), Height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+		std::vector<uint32_t> pixels(size_t(Width()) * Height());
+		for (int y = 0; y < Height(); ++y)
+			for (int x = 0; x < Width(); ++x)
+			{
+				const uint8_t* p = &rgba[(size_t(Height() - 1 - y) * Width() + x) * 4];
+				pixels[size_t(y) * Width() + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+			}
+		return pixels;
+	};
+	EXPECT_GT(CountDifferent(empty, draw(0)), 100u);
+	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lighting, MapDrawerGLTest, testing::Bool(),
 	[](const testing::TestParamInfo<bool>& info) { return info.param ? "Dynamic" : "Static"; });
 
