@@ -339,6 +339,57 @@ TEST_P(MapDrawerGLTest, MonsterToSkipIsNotDrawn)
 	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
 }
 
+TEST_P(MapDrawerGLTest, WeakLevelLightsAreNotRendered)
+{
+	// Only the start room's light reaches its floor; powers of 1 or less count as none.
+	const Camera camera{Vec3(5.5f, 3.0f, 1.0f), 0.0f, -0.9f};
+	std::vector<uint32_t> frames[3];
+	const float powers[3] = {0.0f, 1.0f, 200.0f};
+	for (uint32_t i = 0; i < 3; ++i)
+	{
+		auto map = std::make_shared<MapData>(*level_);
+		for (MapData::Light& light : map->lights)
+			light.power = powers[i];
+		auto drawer = MakeDrawer();
+		drawer->SetMap(map);
+		frames[i] = Render(*drawer, MapState(map, resources_, Time()), camera);
+	}
+	EXPECT_EQ(CountDifferent(frames[0], frames[1]), 0u);
+	if (GetParam())
+		EXPECT_GT(CountDifferent(frames[0], frames[2]), size_t(Width()) * Height() / 10);
+	else
+		EXPECT_EQ(CountDifferent(frames[0], frames[2]), 0u) << "the level's own lightmap is used as it is";
+}
+
+TEST_P(MapDrawerGLTest, FullscreenBlendCoversTheView)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	const std::vector<uint32_t> view = Render(*drawer, state, {Vec3(3.5f, 3.5f, 0.75f), 0.0f, 0.0f});
+	Messages::FullscreenBlendEffectBirth blend{};
+	blend.color_index = 40;
+	blend.intensity = 255;
+	state.ProcessFullscreenBlendEffectBirth(blend);
+	drawer->DrawActiveFullscreenBlend(state);
+	for (const auto& [x, y] : {std::pair{0, 0}, std::pair{Width() - 1, Height() - 1}, std::pair{Width() / 2, Height() / 2}})
+		EXPECT_NE(ReadPixel(x, y), view[size_t(y) * Width() + x]) << x << ", " << y;
+}
+
+TEST_P(MapDrawerGLTest, StaticLightingUsesTheLevelLightmapForBoth)
+{
+	MapLight light(resources_, context_, GetParam());
+	light.SetMap(level_);
+	EXPECT_EQ(light.GetFloorLightmap() == light.GetWallsLightmap(), !GetParam());
+	EXPECT_FALSE(light.GetFloorLightmap()->IsEmpty());
+	uint8_t coord[2] = {200, 201};
+	light.GetStaticWallLightmapCoord(65, coord);
+	if (GetParam())
+		EXPECT_EQ(coord[0] * 1000 + coord[1], 1001);
+	else
+		EXPECT_EQ(coord[0] * 1000 + coord[1], 200201) << "left untouched";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lighting, MapDrawerGLTest, testing::Bool(),
 	[](const testing::TestParamInfo<bool>& info) { return info.param ? "Dynamic" : "Static"; });
 
