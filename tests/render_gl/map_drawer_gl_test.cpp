@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -335,8 +336,35 @@ TEST_P(MapDrawerGLTest, MonsterToSkipIsNotDrawn)
 			}
 		return pixels;
 	};
+	const std::vector<uint32_t> seen = draw(0);
+	EXPECT_GT(CountDifferent(empty, seen), 100u);
+	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
+
+	// Invisible: left out of the opaque pass, still drawn in the blended one.
+	birth.initial_state.flags = Messages::MonsterState::c_flag_invisible;
+	state.ProcessMonsterBirth(birth);
+	ASSERT_TRUE(state.GetMonsters().at(7).is_invisible);
 	EXPECT_GT(CountDifferent(empty, draw(0)), 100u);
 	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
+}
+
+TEST_P(MapDrawerGLTest, EachLightingModeLoadsOnlyItsShaderFiles)
+{
+	// A copy of the shaders without the files the mode must not read.
+	const std::filesystem::path copy = std::filesystem::current_path() / "shaders";
+	std::filesystem::copy(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "shaders", copy,
+		std::filesystem::copy_options::recursive);
+	if (GetParam())
+		std::filesystem::remove_all(copy / "static_light");
+	else
+		for (const char* name : {"models_g.glsl", "monsters_g.glsl", "floors_f.glsl", "walls_v.glsl", "walls_f.glsl",
+				 "models_v.glsl", "models_f.glsl", "sprites_v.glsl", "monsters_v.glsl", "monsters_f.glsl", "light_f.glsl",
+				 "shadowmap_g.glsl"})
+			std::filesystem::remove(copy / name);
+	SetShadersDir(copy.string());
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	EXPECT_TRUE(s_errors.empty()) << s_errors.front();
 }
 
 TEST_P(MapDrawerGLTest, WeakLevelLightsAreNotRendered)
