@@ -59,7 +59,6 @@ public:
 	// Read by tests.
 	uint32_t GetSkyLoads() const { return sky_loads_; }
 	const FloorRange& GetFloorRange(uint32_t pass) const { return floors_ranges_[pass]; }
-	const ModelsGroup& GetLevelModelsGroup() const { return level_models_; }
 
 private:
 	enum TextureName : uint32_t

@@ -348,6 +348,37 @@ TEST_P(MapDrawerGLTest, MonsterToSkipIsNotDrawn)
 	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
 }
 
+TEST_P(MapDrawerGLTest, MovedDoorOpensTheView)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	ASSERT_FALSE(state.GetDynamicWalls().empty());
+	const Camera camera{Vec3(11.0f, 6.0f, 1.0f), -c_pi * 0.5f, 0.0f}; // along +x, at the door
+	const std::vector<uint32_t> closed = Render(*drawer, state, camera);
+	EXPECT_EQ(CountDifferent(closed, Render(*drawer, state, camera)), 0u);
+
+	// Every dynamic wall raised into the ceiling, its end nudged so that its lightmap strip is relit.
+	for (uint32_t i = 0; i < state.GetDynamicWalls().size(); ++i)
+	{
+		const MapState::DynamicWall& wall = state.GetDynamicWalls()[i];
+		Messages::DynamicWallState message{};
+		message.wall_index = uint16_t(i);
+		message.vertex0 = {int16_t(wall.vert_pos[0].x * 256.0f), int16_t(wall.vert_pos[0].y * 256.0f)};
+		message.vertex1 = {int16_t(wall.vert_pos[1].x * 256.0f), int16_t(wall.vert_pos[1].y * 256.0f + 1.0f)};
+		message.z = 2 * 256;
+		message.texture_id = wall.texture_id;
+		state.ProcessDynamicWallState(message);
+	}
+	const std::vector<uint32_t> open = Render(*drawer, state, camera);
+	size_t changed = 0;
+	for (int y = Height() / 2 - 20; y < Height() / 2 + 20; ++y)
+		for (int x = Width() / 2 - 20; x < Width() / 2 + 20; ++x)
+			changed += closed[size_t(y) * Width() + x] != open[size_t(y) * Width() + x] ? 1 : 0;
+	EXPECT_GT(changed, 1200u);
+	EXPECT_EQ(CountDifferent(open, Render(*drawer, state, camera)), 0u) << "a wall that stays put is not relit";
+}
+
 TEST_P(MapDrawerGLTest, EachLightingModeLoadsOnlyItsShaderFiles)
 {
 	// A copy of the shaders without the files the mode must not read.
