@@ -1,5 +1,6 @@
 #include "client/client.h"
 
+#include "client/cutscene_player.h"
 #include "client/map_state.h"
 #include "common/log.h"
 #include "common/math_utils.h"
@@ -9,6 +10,7 @@
 #include "resources/game_resources.h"
 #include "resources/map_data.h"
 #include "resources/map_loader.h"
+#include "sound/sound_engine.h"
 #include "system/system_event.h"
 
 #include <algorithm>
@@ -81,9 +83,12 @@ void Client::SetConnection(IConnectionPtr connection)
 void Client::StopMap()
 {
 	// The drawers keep their last map.
+	if (current_map_data_ != nullptr)
+		SetMapForSound(nullptr);
 	current_map_data_.reset();
 	map_state_.reset();
 	minimap_state_.reset();
+	cutscene_.reset();
 }
 
 bool Client::Disconnected() const
@@ -93,11 +98,14 @@ bool Client::Disconnected() const
 
 bool Client::PlayingCutscene() const
 {
-	return false;
+	return cutscene_ != nullptr && !cutscene_->IsOver();
 }
 
 void Client::ProcessEvents(const SystemEvents& events)
 {
+	if (cutscene_ != nullptr)
+		cutscene_->Process(events);
+
 	for (const SystemEvent& event : events)
 	{
 		if (event.type == SystemEvent::Type::MouseMove)
@@ -150,6 +158,16 @@ void Client::Loop(const InputState& input_state, bool paused)
 			StopMap();
 		else
 			ProcessMessages();
+	}
+
+	if (cutscene_ != nullptr)
+	{
+		// Nothing moves and no PlayerMove goes out while the cutscene plays.
+		if (!cutscene_->IsOver())
+			return;
+		cutscene_.reset();
+		SetMapForSound(current_map_data_);
+		SetMapForDrawers();
 	}
 
 	const bool shoot_pressed = input_state.IsMouseButtonPressed(MouseButton::Left);
@@ -221,6 +239,11 @@ void Client::ChooseFallbackWeapon()
 
 void Client::Draw()
 {
+	if (cutscene_ != nullptr)
+	{
+		cutscene_->Draw();
+		return;
+	}
 	if (map_state_ == nullptr || current_map_data_ == nullptr)
 		return;
 
@@ -268,6 +291,12 @@ void Client::Draw()
 
 void Client::ReleaseDrawers()
 {
+	// The cutscene draws with the map drawer: it ends before the drawer goes.
+	if (cutscene_ != nullptr)
+	{
+		cutscene_.reset();
+		SetMapForSound(current_map_data_);
+	}
 	map_drawer_.reset();
 	minimap_drawer_.reset();
 	hud_drawer_.reset();
@@ -286,8 +315,16 @@ void Client::SetDrawers(IDrawersFactory& drawers_factory)
 
 void Client::SetMapForDrawers()
 {
+	if (current_map_data_ == nullptr)
+		return;
 	map_drawer_->SetMap(current_map_data_);
 	minimap_drawer_->SetMap(current_map_data_);
+}
+
+void Client::SetMapForSound(const std::shared_ptr<const MapData>& map_data)
+{
+	if (sound_engine_ != nullptr)
+		sound_engine_->SetMap(map_data);
 }
 
 void Client::FullMapCommand()

@@ -24,6 +24,7 @@ struct GameResources;
 struct MapData;
 class MapLoader;
 class MapState;
+class CutscenePlayer;
 class Settings;
 struct PeerConnection;
 
@@ -132,6 +133,7 @@ private:
 	void SendPlayerMove(const InputState& input_state, bool shoot_pressed);
 	void ChooseFallbackWeapon();
 	void SetMapForDrawers();
+	void SetMapForSound(const std::shared_ptr<const MapData>& map_data);
 	void CreateDrawers(IDrawersFactory& drawers_factory);
 	void FullMapCommand();
 
@@ -171,6 +173,9 @@ private:
 	bool shoot_pressed_ = false;
 
 	IHudDrawerPtr hud_drawer_;
+
+	// Only while a cutscene plays. Last: it refers to the map drawer.
+	std::unique_ptr<CutscenePlayer> cutscene_;
 };
 
 } // namespace Varkhold

@@ -1,5 +1,6 @@
 #include "client/client.h"
 
+#include "client/cutscene_player.h"
 #include "client/map_state.h"
 #include "common/log.h"
 #include "common/math_utils.h"
@@ -124,6 +125,9 @@ void Client::ProcessMapChange(const Messages::MapChange& message)
 		return;
 	}
 
+	// A cutscene of the previous level must not draw over the new one.
+	cutscene_.reset();
+
 	progress(0.5f);
 	map_state_ = std::make_unique<MapState>(map_data, game_resources_, current_time_);
 	minimap_state_ = std::make_unique<MinimapState>(map_data);
@@ -137,7 +141,22 @@ void Client::ProcessMapChange(const Messages::MapChange& message)
 	current_map_data_ = std::move(map_data);
 	progress(1.0f);
 
-	// Cutscenes are not played yet: a map that asks for one starts at once.
+	if (message.play_cutscene != 0)
+	{
+		const uint32_t map_number = message.map_number; // a packed member binds to no reference
+		cutscene_ = std::make_unique<CutscenePlayer>(
+			game_resources_, *map_loader_, sound_engine_, shared_drawers_, *map_drawer_, map_number);
+		if (cutscene_->IsOver())
+			cutscene_.reset();
+	}
+	if (cutscene_ != nullptr)
+	{
+		// The level reaches sound and drawers when the cutscene is over.
+		SetMapForSound(nullptr);
+		return;
+	}
+
+	SetMapForSound(current_map_data_);
 	SetMapForDrawers();
 }
 

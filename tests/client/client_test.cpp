@@ -206,19 +206,6 @@ TEST(Client, MapChangeMakesStateAndTellsTheDrawers)
 	EXPECT_EQ(f.GetClient().GetMapState()->GetMapData()->number, 1u);
 }
 
-TEST(Client, CutsceneRequestStartsTheLevelAtOnce)
-{
-	ClientFixture f;
-	Messages::MapChange change;
-	change.map_number = 1;
-	change.play_cutscene = 1;
-	f.SendReliable(change);
-	f.Loop();
-	EXPECT_FALSE(f.GetClient().PlayingCutscene());
-	EXPECT_EQ(f.factory.log->Count("Map.SetMap"), 1u);
-	EXPECT_EQ(f.factory.log->map_number, 1u);
-}
-
 TEST(Client, DrawOrderAndCamera)
 {
 	ClientFixture f;
