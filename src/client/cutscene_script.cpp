@@ -96,8 +96,11 @@ void ReadCharacter(std::string_view number_text, Lines& lines, CutsceneScript& s
 
 	CutsceneScript::Character unused;
 	CutsceneScript::Character& character = valid ? script.characters[size_t(number)] : unused;
-	// A repeated number describes the character anew.
-	character = CutsceneScript::Character{};
+	// A repeated number names its files anew.
+	LevelText::CopyToField("", character.model_file_name);
+	LevelText::CopyToField("", character.idle_animation_file_name);
+	for (auto& name : character.animation_file_names)
+		LevelText::CopyToField("", name);
 
 	std::string_view line;
 	while (lines.Next(line))

@@ -170,6 +170,20 @@ TEST(CutsceneScript, DamagedSetupLines)
 	EXPECT_TRUE(log.Contains("Warning, cutscene character number 100000000 is out of range, ignored"));
 }
 
+TEST(CutsceneScript, RepeatedCharacterNamesItsFilesAnew)
+{
+	const CutsceneScriptPtr script = Parse(
+		"#setup\n"
+		"character 1\nmodel A.3O\nposition 192 0 0 0\nidle 0 A.ANI\nani 3 B.ANI\nend\n"
+		"character 1\nmodel C.3O\nend\n");
+	ASSERT_EQ(script->characters.size(), 2u);
+	const CutsceneScript::Character& one = script->characters[1];
+	EXPECT_STREQ(one.model_file_name, "C.3O");
+	EXPECT_STREQ(one.idle_animation_file_name, "");
+	EXPECT_STREQ(one.animation_file_names[3], "");
+	EXPECT_FLOAT_EQ(one.pos.x, 1.0f);
+}
+
 TEST(CutsceneScript, SectionsMayBeMissing)
 {
 	EXPECT_TRUE(Parse("")->actions.empty());
