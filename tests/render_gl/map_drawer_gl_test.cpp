@@ -379,6 +379,25 @@ TEST_P(MapDrawerGLTest, MovedDoorOpensTheView)
 	EXPECT_EQ(CountDifferent(open, Render(*drawer, state, camera)), 0u) << "a wall that stays put is not relit";
 }
 
+TEST_P(MapDrawerGLTest, SpriteEffectsFaceTheEye)
+{
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	const Camera camera{Vec3(3.5f, 3.5f, 0.75f), 0.0f, 0.0f};
+	const std::vector<uint32_t> empty = Render(*drawer, state, camera);
+	// Sparks and smoke a cell in front of the eye, and one id past the effects list.
+	for (const size_t kind : {size_t(3), size_t(2), 5 + resources_->sprites_effects_description.size()})
+	{
+		Messages::ParticleEffectBirth birth{};
+		birth.position = {int16_t(3.5f * 256), int16_t(4.5f * 256), int16_t(0.75f * 256)};
+		birth.effect = uint8_t(kind);
+		state.ProcessParticleEffectBirth(birth);
+	}
+	ASSERT_FALSE(state.GetSpriteEffects().empty());
+	EXPECT_GT(CountDifferent(empty, Render(*drawer, state, camera)), 200u);
+}
+
 TEST_P(MapDrawerGLTest, EachLightingModeLoadsOnlyItsShaderFiles)
 {
 	// A copy of the shaders without the files the mode must not read.
