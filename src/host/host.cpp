@@ -5,12 +5,14 @@
 #include "common/save_file.h"
 #include "host/connections_listener_proxy.h"
 #include "host/console.h"
+#include "host/menu.h"
 #include "net/loopback_buffer.h"
 #include "net/net.h"
 #include "resources/game_resources.h"
 #include "resources/map_loader.h"
 #include "resources/vfs.h"
 #include "server/server.h"
+#include "sound/sound_engine.h"
 
 namespace Varkhold
 {
@@ -45,7 +47,8 @@ Host::Host(const int argc, const char* const* const argv)
 
 	InitializeSound();
 
-	// The menu tree is made here once it exists.
+	Log::Info("Initialize menu");
+	menu_ = std::make_unique<Menu>(*this, shared_drawers_, sound_engine_);
 
 	map_loader_ = std::make_shared<MapLoader>(vfs_);
 }
@@ -80,7 +83,9 @@ void Host::InitializeSound()
 		Log::Info("Sound disabled in settings");
 		return;
 	}
-	// The sound engine is created here once it exists; until then the game runs silent.
+	Log::Info("Initialize sound subsystem");
+	// No audio device ends the program here.
+	sound_engine_ = std::make_shared<Sound::SoundEngine>(settings_, game_resources_);
 }
 
 void Host::Quit()

@@ -21,6 +21,7 @@ class Console;
 struct GameResources;
 class LoopbackBuffer;
 class MapLoader;
+class Menu;
 class Net;
 class Server;
 class Vfs;
@@ -73,6 +74,7 @@ public:
 	const Client* GetClient() const { return client_.get(); }
 	const Server* GetServer() const { return server_.get(); }
 	const Console* GetConsole() const { return console_.get(); }
+	const Menu* GetMenu() const { return menu_.get(); }
 	bool PausedByUser() const { return paused_by_user_; }
 
 private:
@@ -114,11 +116,11 @@ private:
 	std::unique_ptr<SystemWindow> system_window_;
 	SystemEvents events_;
 
-	std::shared_ptr<Sound::SoundEngine> sound_engine_; // empty until sound exists, or with s_nosound
+	std::shared_ptr<Sound::SoundEngine> sound_engine_; // empty with s_nosound
 	IDrawersFactoryPtr drawers_factory_;
 	SharedDrawersPtr shared_drawers_;
 	std::unique_ptr<Console> console_;
-	// The menu tree's slot: none yet, so the menu is never open.
+	std::unique_ptr<Menu> menu_;
 	std::shared_ptr<MapLoader> map_loader_;
 
 	std::shared_ptr<LoopbackBuffer> loopback_buffer_;

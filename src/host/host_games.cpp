@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "common/log.h"
 #include "host/connections_listener_proxy.h"
+#include "host/menu.h"
 #include "net/loopback_buffer.h"
 #include "net/net.h"
 #include "net/net_address.h"
@@ -61,7 +62,8 @@ void Host::DoDisconnect()
 		connections_listener_proxy_->ClearListeners();
 	if (loopback_buffer_ != nullptr)
 		loopback_buffer_->RequestDisconnect();
-	// The menu closes here once it exists.
+	if (menu_ != nullptr)
+		menu_->Deactivate();
 	single_player_game_running_ = false;
 	paused_by_user_ = false;
 }

@@ -3,8 +3,10 @@
 #include "client/client.h"
 #include "host/console.h"
 #include "host/frame_routing.h"
+#include "host/menu.h"
 #include "host/quit_signal.h"
 #include "server/server.h"
+#include "sound/sound_engine.h"
 
 namespace Varkhold
 {
@@ -33,7 +35,7 @@ bool Host::Loop()
 
 	FrameRoutingInput routing_input;
 	routing_input.console_active = console_ != nullptr && console_->IsActive();
-	routing_input.menu_open = false; // no menu tree yet
+	routing_input.menu_open = menu_ != nullptr && menu_->IsActive();
 	routing_input.client_exists = client_ != nullptr;
 	routing_input.cutscene = client_ != nullptr && client_->PlayingCutscene();
 	routing_input.single_player_game_running = single_player_game_running_;
@@ -45,10 +47,13 @@ bool Host::Loop()
 	// A command typed into the console may start, load or end a game right here.
 	if (routing.events_to_console)
 		console_->ProcessEvents(events_);
+	if (routing.events_to_menu && menu_ != nullptr)
+		menu_->ProcessEvents(events_);
 	if (routing.events_to_client && client_ != nullptr)
 		client_->ProcessEvents(events_);
 
-	// The sound engine ticks here once it exists.
+	if (sound_engine_ != nullptr)
+		sound_engine_->Tick();
 
 	if (server_ != nullptr)
 		server_->Loop(routing.server_paused);
@@ -73,7 +78,8 @@ void Host::DrawFrame()
 		if (paused_by_user_)
 			shared_drawers_->GetMenu().DrawPaused();
 	}
-	// The menu is drawn here once it exists.
+	if (menu_ != nullptr)
+		menu_->Draw();
 	if (console_ != nullptr)
 		console_->Draw();
 	if (settings_.GetOrSetBool("cl_draw_fps", false))

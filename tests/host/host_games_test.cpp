@@ -2,6 +2,7 @@
 #include "client/map_state.h"
 #include "common/save_file.h"
 #include "host/host_fixture.h"
+#include "host/menu.h"
 #include "resources/map_data.h"
 #include "server/map.h"
 #include "server/server.h"
@@ -50,10 +51,25 @@ bool RunUntilClientHasMap(Host& host, const uint32_t map_number)
 	return false;
 }
 
+void PressKey(const SDL_Scancode scancode, const SDL_Keycode key)
+{
+	SDL_Event event{};
+	event.type = SDL_KEYDOWN;
+	event.key.keysym.scancode = scancode;
+	event.key.keysym.sym = key;
+	event.key.state = SDL_PRESSED;
+	ASSERT_EQ(SDL_PushEvent(&event), 1);
+	event.type = SDL_KEYUP;
+	event.key.state = SDL_RELEASED;
+	ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
 TEST_F(HostGamesTest, GoStartsASinglePlayerGameThatDisconnectEnds)
 {
 	Host host(0, nullptr);
+	EXPECT_TRUE(host.GetMenu()->IsActive());
 	host.GetCommandsProcessor().ProcessCommand("go 1");
+	EXPECT_FALSE(host.GetMenu()->IsActive()) << "a game start closes the menu";
 	EXPECT_TRUE(host.IsSingleplayerGameRunning());
 	EXPECT_EQ(host.GetWindowTitle(), "Varkhold - singleplayer");
 	EXPECT_TRUE(LogContains("Create client\n"));
@@ -195,12 +211,7 @@ TEST_F(HostGamesTest, ServerGameCanNotBeSavedAndConnectRefusesBadAddresses)
 	EXPECT_FALSE(std::filesystem::exists("server.vks"));
 
 	// Pause works in single-player games only.
-	SDL_Event pause{};
-	pause.type = SDL_KEYDOWN;
-	pause.key.keysym.scancode = SDL_SCANCODE_PAUSE;
-	pause.key.keysym.sym = SDLK_PAUSE;
-	pause.key.state = SDL_PRESSED;
-	ASSERT_EQ(SDL_PushEvent(&pause), 1);
+	PressKey(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
 	Frames(host, 1);
 	EXPECT_FALSE(host.PausedByUser());
 
@@ -225,24 +236,33 @@ TEST_F(HostGamesTest, DedicatedServerHasNoClient)
 	EXPECT_EQ(host.GetServer()->GetConnectedPlayersCount(), 0u);
 }
 
-TEST_F(HostGamesTest, PauseKeyInASinglePlayerGame)
+TEST_F(HostGamesTest, PauseKeyAndOpenMenuHoldTheSinglePlayerServer)
 {
 	Host host(0, nullptr);
 	host.GetCommandsProcessor().ProcessCommand("go 1");
 	ASSERT_TRUE(RunUntilClientHasMap(host, 1));
-	SDL_Event pause{};
-	pause.type = SDL_KEYDOWN;
-	pause.key.keysym.scancode = SDL_SCANCODE_PAUSE;
-	pause.key.keysym.sym = SDLK_PAUSE;
-	pause.key.state = SDL_PRESSED;
-	ASSERT_EQ(SDL_PushEvent(&pause), 1);
+	PressKey(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
 	Frames(host, 1);
 	EXPECT_TRUE(host.PausedByUser());
-	const Time server_time = host.GetServer()->GetServerTime();
+	Time server_time = host.GetServer()->GetServerTime();
 	Frames(host, 3);
 	EXPECT_EQ(host.GetServer()->GetServerTime().ToSeconds(), server_time.ToSeconds()) << "the server stands still";
+	PressKey(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
+	Frames(host, 1);
+	EXPECT_FALSE(host.PausedByUser());
+
+	// Esc opens the menu, which holds the game as well (without the pause picture).
+	PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	Frames(host, 1);
+	ASSERT_TRUE(host.GetMenu()->IsActive());
+	EXPECT_FALSE(host.PausedByUser());
+	server_time = host.GetServer()->GetServerTime();
+	Frames(host, 3);
+	EXPECT_EQ(host.GetServer()->GetServerTime().ToSeconds(), server_time.ToSeconds());
+
 	host.GetCommandsProcessor().ProcessCommand("disconnect");
 	EXPECT_FALSE(host.PausedByUser());
+	EXPECT_FALSE(host.GetMenu()->IsActive());
 }
 
 TEST_F(HostGamesTest, VideoRestartKeepsTheGame)

@@ -1,5 +1,6 @@
 #include "common/log.h"
 #include "host/host.h"
+#include "host/menu.h"
 #include "host/quit_signal.h"
 #include "host/title_text.h"
 #include "sample_data/sample_data.h"
@@ -41,6 +42,8 @@ TEST(Host, StartsWithDefaultsAndWritesSettingsAtEnd)
 	{
 		Host host(0, nullptr);
 		EXPECT_EQ(host.GetBaseTitle(), "Varkhold");
+		ASSERT_NE(host.GetMenu(), nullptr);
+		EXPECT_TRUE(host.GetMenu()->IsActive()) << "the main menu is open from the start";
 		EXPECT_FLOAT_EQ(host.GetSettings().GetFloat("cl_fov", 0.0f), 75.0f);
 		host.GetSettings().SetInt("r_window_width", 800);
 		EXPECT_TRUE(host.Loop());
@@ -48,7 +51,8 @@ TEST(Host, StartsWithDefaultsAndWritesSettingsAtEnd)
 	EXPECT_TRUE(LogContains("Read game archive\n"));
 	EXPECT_FALSE(LogContains("Trying to load"));
 	EXPECT_TRUE(LogContains("Loading game resources\nCreate system window\n"));
-	EXPECT_TRUE(LogContains("Initialize console\n"));
+	EXPECT_TRUE(LogContains("Initialize console\nInitialize sound subsystem\n"));
+	EXPECT_TRUE(LogContains("\nInitialize menu\n"));
 	// No OpenGL drawers yet: the software renderer draws, the setting stays as it was.
 	EXPECT_TRUE(LogContains("OpenGL renderer is not available, using software renderer\n"));
 	EXPECT_FALSE(LogContains("Sound disabled in settings"));
@@ -68,7 +72,7 @@ TEST(Host, SoundCanBeDisabled)
 		Host host(0, nullptr);
 		EXPECT_TRUE(host.Loop());
 	}
-	EXPECT_TRUE(LogContains("Initialize console\nSound disabled in settings\n"));
+	EXPECT_TRUE(LogContains("Initialize console\nSound disabled in settings\nInitialize menu\n"));
 	EXPECT_FALSE(LogContains("OpenGL renderer is not available"));
 }
 
@@ -76,6 +80,8 @@ TEST(Host, ArchiveAndAddonOptions)
 {
 	SKIP_WITHOUT_DISPLAY();
 	ASSERT_TRUE(SampleData::WriteArchive("other.bin"));
+	// Two hosts at once: one audio device.
+	WriteStringToFile("Varkhold.cfg", "s_nosound 1");
 	const char* const args[] = {"--drk", "other.bin", "--addon", "mods/extra"};
 	const Host host(4, args);
 	EXPECT_EQ(host.GetBaseTitle(), "Varkhold - mods/extra");
