@@ -272,6 +272,7 @@ void BM_MapDrawerSoftFrame(benchmark::State& state)
 	state.counters["rejected_by_occlusion"] = double(occluded) / n;
 	state.counters["polygons_submitted"] = double(submitted) / n;
 	state.counters["cache_hit_rate"] = lookups != 0 ? 1.0 - double(builds) / double(lookups) : 1.0;
+	state.counters["surface_builds"] = double(builds) / n;
 	state.counters["bytes_allocated_per_frame"] = double(allocated) / n;
 	state.counters["Mpix_per_s"] =
 		benchmark::Counter(double(width) * height * double(frames) / 1.0e6, benchmark::Counter::kIsRate);

@@ -140,38 +140,47 @@ MapDrawerSoft::PolygonVertex* MapDrawerSoft::StartPolygon(uint32_t count)
 
 uint32_t MapDrawerSoft::ClipPolygon(const ViewClipPlane& plane, uint32_t count)
 {
-	if (count == 0)
+	if (count == 0 || count > c_polygon_pool_size)
 		return 0;
 
-	PolygonVertex* a = nullptr;
-	PolygonVertex* b = nullptr;
+	// Each corner's plane value once, in ring order from the head.
+	PolygonVertex* ring[c_polygon_pool_size];
+	float values[c_polygon_pool_size];
 	uint32_t outside = 0;
 	PolygonVertex* vertex = first_vertex_;
 	for (uint32_t i = 0; i < count; ++i, vertex = vertex->next)
 	{
-		const bool in = PlaneValue(plane, *vertex) > 0.0f;
-		const bool next_in = PlaneValue(plane, *vertex->next) > 0.0f;
-		outside += in ? 0 : 1;
-		if (in && !next_in)
-			a = vertex;
-		else if (!in && next_in)
-			b = vertex;
+		ring[i] = vertex;
+		values[i] = PlaneValue(plane, *vertex);
+		outside += values[i] > 0.0f ? 0 : 1;
 	}
 	if (outside == count)
 		return 0;
-	if (outside == 0 || a == nullptr || b == nullptr)
+	if (outside == 0)
 		return count;
-	if (used_vertices_ + 2 > c_polygon_pool_size)
+
+	uint32_t a = count, b = count;
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		const uint32_t next = i + 1 == count ? 0 : i + 1;
+		const bool in = values[i] > 0.0f, next_in = values[next] > 0.0f;
+		if (in && !next_in)
+			a = i;
+		else if (!in && next_in)
+			b = i;
+	}
+	if (a == count || b == count || used_vertices_ + 2 > c_polygon_pool_size)
 		return 0;
 
+	const uint32_t a_next = a + 1 == count ? 0 : a + 1, b_next = b + 1 == count ? 0 : b + 1;
 	PolygonVertex& p = polygon_vertices_[used_vertices_];
 	PolygonVertex& q = polygon_vertices_[used_vertices_ + 1];
 	used_vertices_ += 2;
-	p = Interpolate(*a, *a->next, PlaneValue(plane, *a), PlaneValue(plane, *a->next));
-	q = Interpolate(*b, *b->next, PlaneValue(plane, *b), PlaneValue(plane, *b->next));
-	q.next = b->next;
+	p = Interpolate(*ring[a], *ring[a_next], values[a], values[a_next]);
+	q = Interpolate(*ring[b], *ring[b_next], values[b], values[b_next]);
+	q.next = ring[b_next];
 	p.next = &q;
-	a->next = &p;
+	ring[a]->next = &p;
 	first_vertex_ = &p;
 	return count - outside + 2;
 }
