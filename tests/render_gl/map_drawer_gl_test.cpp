@@ -15,6 +15,7 @@
 
 #include "sample_data/sample_data.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +138,20 @@ TEST_P(MapDrawerGLTest, ClosedRoomIsCoveredByWallsFloorsAndCeilings)
 					uncovered += pixel == c_clear ? 1 : 0;
 				ASSERT_EQ(uncovered, 0u) << position.x << ", " << position.y << " yaw " << i << " pitch " << pitch;
 			}
+}
+
+TEST_P(MapDrawerGLTest, FilteredTexturesLeaveNothingUncovered)
+{
+	settings_.SetBool("r_filter_textures", true);
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	Messages::ParticleEffectBirth birth{};
+	birth.position = {int16_t(3.5f * 256), int16_t(4.5f * 256), int16_t(0.75f * 256)};
+	birth.effect = 3;
+	state.ProcessParticleEffectBirth(birth);
+	const std::vector<uint32_t> pixels = Render(*drawer, state, {Vec3(3.5f, 3.5f, 0.75f), 0.3f, 0.2f});
+	EXPECT_EQ(std::count(pixels.begin(), pixels.end(), c_clear), 0);
 }
 
 TEST_P(MapDrawerGLTest, SkyShowsOnlyThroughTheOpenCeiling)
