@@ -31,6 +31,9 @@ namespace Sound
 class SoundEngine;
 }
 
+// Shader loader errors and GLSL compile and link logs, as ordinary log lines.
+void LogShaderText(const char* text);
+
 // The root of the program: owns every subsystem and runs the frames. Members are
 // built in declaration order and destroyed in reverse, so the settings, written
 // by their destructor, go last.

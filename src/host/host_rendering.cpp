@@ -3,12 +3,21 @@
 #include "client/client.h"
 #include "common/log.h"
 #include "host/color_table.h"
+#include "ogl/framebuffer.h"
 #include "ogl/gl_state.h"
+#include "ogl/glsl_program.h"
+#include "ogl/shader_loader.h"
+#include "render_gl/drawers_factory_gl.h"
 #include "render_soft/drawers_factory_soft.h"
 #include "resources/game_resources.h"
 
 namespace Varkhold
 {
+
+void LogShaderText(const char* const text)
+{
+	Log::Info(text);
+}
 
 void Host::CreateRenderingSystem()
 {
@@ -37,32 +46,29 @@ void Host::CreateRenderingSystem()
 void Host::CreateSystemWindow()
 {
 	Log::Info("Create system window");
-	// There are no OpenGL drawers: an OpenGL window is made a software one for
-	// now, and the setting is kept as the user wrote it.
-	if (!settings_.GetOrSetBool("r_software_rendering", false))
-	{
-		Log::Info("OpenGL renderer is not available, using software renderer");
-		settings_.SetBool("r_software_rendering", true);
-		system_window_ = std::make_unique<SystemWindow>(settings_);
-		settings_.SetBool("r_software_rendering", false);
-	}
-	else
-		system_window_ = std::make_unique<SystemWindow>(settings_);
+	system_window_ = std::make_unique<SystemWindow>(settings_);
 	window_title_ = base_title_;
 	system_window_->SetTitle(window_title_);
-
-	if (system_window_->IsOpenGLRenderer())
-	{
-		// A fresh context is in OpenGL's default state.
-		ResetGLStateCache();
-	}
 }
 
 void Host::CreateDrawersFactory()
 {
+	// The previous factory goes with the assignment.
+	if (system_window_->IsOpenGLRenderer())
+	{
+		// A fresh context is in OpenGL's default state.
+		ResetGLStateCache();
+		SetShadersDir("shaders");
+		SetShaderLoaderErrorCallback(LogShaderText);
+		SetShaderLogCallback(LogShaderText);
+		const ViewportSize viewport = system_window_->GetViewportSize();
+		SetScreenFramebufferSize(int(viewport.width), int(viewport.height));
+		drawers_factory_ =
+			std::make_shared<DrawersFactoryGL>(settings_, game_resources_, system_window_->GetRenderingContextGL());
+		return;
+	}
 	RenderingContextSoft context = system_window_->GetRenderingContextSoft();
 	context.color_table = MakeColorTable(game_resources_->palette, context.component_positions);
-	// The previous factory goes with this assignment.
 	drawers_factory_ = std::make_shared<DrawersFactorySoft>(settings_, game_resources_, context);
 }
 

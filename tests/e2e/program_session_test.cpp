@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -240,14 +241,27 @@ Screenshot WaitForPicture(Display& display, const Window window, const std::func
 	return shot;
 }
 
-TEST(ProgramSession, ConsoleStartsALevelThatIsDrawnWithHudAndConsoleText)
+struct Renderer
+{
+	const char* name;
+	const char* settings;
+};
+
+class ProgramSession : public testing::TestWithParam<Renderer>
+{
+};
+
+TEST_P(ProgramSession, ConsoleStartsALevelThatIsDrawnWithHudAndConsoleText)
 {
 	if (std::getenv("DISPLAY") == nullptr)
 		GTEST_SKIP() << "the program opens a window: no X display";
 	if (std::system("command -v xdotool > /dev/null") != 0)
 		GTEST_SKIP() << "xdotool is missing";
 	ASSERT_TRUE(SampleData::WriteArchive("DRK.BIN"));
-	TestSupport::WriteStringToFile("Varkhold.cfg", "r_software_rendering 1 r_msaa_level 0 r_window_width 640 r_window_height 480");
+	// The OpenGL renderer reads its shaders from the working directory.
+	std::filesystem::create_directory_symlink(VARKHOLD_SHADERS_DIR, "shaders");
+	TestSupport::WriteStringToFile(
+		"Varkhold.cfg", std::string("r_msaa_level 0 r_window_width 640 r_window_height 480 ") + GetParam().settings);
 
 	Display display;
 	ASSERT_TRUE(display.IsOpen());
@@ -282,8 +296,8 @@ TEST(ProgramSession, ConsoleStartsALevelThatIsDrawnWithHudAndConsoleText)
 	// VARKHOLD_SCREENSHOT_DIR keeps the picture for a look.
 	if (const char* const dir = std::getenv("VARKHOLD_SCREENSHOT_DIR"))
 	{
-		background.WritePpm((std::string(dir) + "/program_session_background.ppm").c_str());
-		level.WritePpm((std::string(dir) + "/program_session_level.ppm").c_str());
+		background.WritePpm((std::string(dir) + "/program_session_background_" + GetParam().name + ".ppm").c_str());
+		level.WritePpm((std::string(dir) + "/program_session_level_" + GetParam().name + ".ppm").c_str());
 	}
 	EXPECT_GT(level.ChangedInRows(background, height * 5 / 8, height * 6 / 8), size_t(level.width) * 8);
 	EXPECT_GT(level.ColorsInRows(height * 5 / 8, height * 6 / 8), 8u) << "textured walls and floors";
@@ -300,6 +314,10 @@ TEST(ProgramSession, ConsoleStartsALevelThatIsDrawnWithHudAndConsoleText)
 	EXPECT_EQ(program.Finish(), 0) << program.Output();
 	EXPECT_NE(program.Output().find("DRASK - The Hollow\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ProgramSession,
+	testing::Values(Renderer{"Software", "r_software_rendering 1"}, Renderer{"OpenGL", "r_software_rendering 0"}),
+	[](const testing::TestParamInfo<Renderer>& info) { return std::string(info.param.name); });
 
 } // namespace
 

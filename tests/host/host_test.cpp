@@ -53,8 +53,6 @@ TEST(Host, StartsWithDefaultsAndWritesSettingsAtEnd)
 	EXPECT_TRUE(LogContains("Loading game resources\nCreate system window\n"));
 	EXPECT_TRUE(LogContains("Initialize console\nInitialize sound subsystem\n"));
 	EXPECT_TRUE(LogContains("\nInitialize menu\n"));
-	// No OpenGL drawers yet: the software renderer draws, the setting stays as it was.
-	EXPECT_TRUE(LogContains("OpenGL renderer is not available, using software renderer\n"));
 	EXPECT_FALSE(LogContains("Sound disabled in settings"));
 	EXPECT_TRUE(std::filesystem::is_directory("saves"));
 	const std::string settings_file = ReadFileToString("Varkhold.cfg");
@@ -73,7 +71,6 @@ TEST(Host, SoundCanBeDisabled)
 		EXPECT_TRUE(host.Loop());
 	}
 	EXPECT_TRUE(LogContains("Initialize console\nSound disabled in settings\nInitialize menu\n"));
-	EXPECT_FALSE(LogContains("OpenGL renderer is not available"));
 }
 
 TEST(Host, ArchiveAndAddonOptions)
