@@ -175,6 +175,14 @@ void Client::Loop(const InputState& input_state, bool paused)
 
 	camera_controller_.Tick(input_state);
 
+	if (sound_engine_ != nullptr)
+	{
+		sound_engine_->SetHeadPosition(
+			player_position_ + Vec3(0.0f, 0.0f, c_eye_height), camera_controller_.GetYaw(), camera_controller_.GetPitch());
+		if (map_state_ != nullptr)
+			sound_engine_->UpdateObjectsSounds(*map_state_);
+	}
+
 	hud_drawer_->SetPlayerState(player_state_, weapon_state_.CurrentWeaponIndex());
 
 	ChooseFallbackWeapon();

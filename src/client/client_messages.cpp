@@ -9,6 +9,8 @@
 #include "resources/game_resources.h"
 #include "resources/map_data.h"
 #include "resources/map_loader.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_id.h"
 
 namespace Varkhold
 {
@@ -85,19 +87,36 @@ void Client::ProcessPlayerItemPickup(const Messages::PlayerItemPickup& message)
 		player_state_.ammo[weapon] = 1;
 }
 
-void Client::ProcessMapEventSound(const Messages::MapEventSound&)
+void Client::ProcessMapEventSound(const Messages::MapEventSound& message)
 {
-	// Played by the sound engine once the client has one.
+	if (sound_engine_ != nullptr)
+		sound_engine_->PlayWorldSound(message.sound_id, MessagePositionToPosition(message.position));
 }
 
-void Client::ProcessMonsterLinkedSound(const Messages::MonsterLinkedSound&)
+void Client::ProcessMonsterLinkedSound(const Messages::MonsterLinkedSound& message)
 {
-	// Played by the sound engine once the client has one.
+	if (sound_engine_ == nullptr)
+		return;
+	const uint16_t monster_id = message.monster_id;
+	if (monster_id == player_monster_id_)
+	{
+		sound_engine_->PlayHeadSound(message.sound_id);
+		return;
+	}
+	if (map_state_ == nullptr)
+		return;
+	const auto it = map_state_->GetMonsters().find(monster_id);
+	if (it != map_state_->GetMonsters().end())
+		sound_engine_->PlayMonsterLinkedSound(*it, message.sound_id);
 }
 
-void Client::ProcessMonsterSound(const Messages::MonsterSound&)
+void Client::ProcessMonsterSound(const Messages::MonsterSound& message)
 {
-	// Played by the sound engine once the client has one.
+	if (sound_engine_ == nullptr || map_state_ == nullptr)
+		return;
+	const auto it = map_state_->GetMonsters().find(uint16_t(message.monster_id));
+	if (it != map_state_->GetMonsters().end())
+		sound_engine_->PlayMonsterSound(*it, message.monster_sound_id);
 }
 
 void Client::ProcessTextMessage(const Messages::TextMessage& message)
@@ -105,6 +124,8 @@ void Client::ProcessTextMessage(const Messages::TextMessage& message)
 	if (current_map_data_ == nullptr || message.text_message_id >= current_map_data_->messages.size())
 		return;
 	hud_drawer_->SetMessage(current_map_data_->messages[message.text_message_id], current_time_);
+	if (sound_engine_ != nullptr)
+		sound_engine_->PlayHeadSound(Sound::c_text_message_sound);
 }
 
 void Client::ProcessMapChange(const Messages::MapChange& message)
