@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -242,8 +243,9 @@ void BM_MapDrawerSoftFrame(benchmark::State& state)
 		controller.GetViewClipPlanes(view.position, view.planes);
 		views.push_back(view);
 	}
-	for (const View& view : views) // warm the surfaces cache and scratch storage
-		drawer.Draw(map_state, view.view, view.position, view.planes, 0);
+	// Warm the surfaces cache and scratch storage; the timed frames walk on from the start.
+	for (size_t i = 0; i < std::min<size_t>(views.size(), 64); ++i)
+		drawer.Draw(map_state, views[i].view, views[i].position, views[i].planes, 0);
 
 	uint64_t pass_ns[MapDrawerSoft::FrameStats::PassCount]{};
 	uint64_t submitted = 0, occluded = 0, lookups = 0, builds = 0, frames = 0;
