@@ -1,4 +1,5 @@
 #include "sample_data/sample_data.h"
+#include "support/running_program.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,92 +32,9 @@ namespace Varkhold
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds c_patience{90};
-
-// The real program in the working directory, its standard output in a pipe.
-class Program
-{
-public:
-	~Program()
-	{
-		if (pid_ > 0)
-		{
-			kill(pid_, SIGKILL);
-			waitpid(pid_, nullptr, 0);
-		}
-		if (output_fd_ >= 0)
-			close(output_fd_);
-	}
-
-	bool Start()
-	{
-		int fds[2];
-		if (pipe(fds) != 0)
-			return false;
-		pid_ = fork();
-		if (pid_ == 0)
-		{
-			dup2(fds[1], STDOUT_FILENO);
-			close(fds[0]);
-			close(fds[1]);
-			execl(VARKHOLD_EXECUTABLE, VARKHOLD_EXECUTABLE, static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(fds[1]);
-		output_fd_ = fds[0];
-		return pid_ > 0;
-	}
-
-	pid_t Pid() const { return pid_; }
-	const std::string& Output() const { return output_; }
-
-	// Reads the output until it holds the text; false at its end or on time-out.
-	bool WaitForText(const std::string& text)
-	{
-		const Clock::time_point deadline = Clock::now() + c_patience;
-		while (output_.find(text) == std::string::npos)
-			if (!ReadMore(deadline))
-				return false;
-		return true;
-	}
-
-	// The exit status once the program ended by itself (-1: killed, crashed or too slow).
-	int Finish()
-	{
-		const Clock::time_point deadline = Clock::now() + c_patience;
-		while (ReadMore(deadline))
-		{
-		}
-		if (Clock::now() >= deadline)
-			kill(pid_, SIGKILL);
-		int status = 0;
-		waitpid(pid_, &status, 0);
-		pid_ = -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-private:
-	bool ReadMore(const Clock::time_point deadline)
-	{
-		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-		if (left <= 0)
-			return false;
-		pollfd poll_fd{output_fd_, POLLIN, 0};
-		if (poll(&poll_fd, 1, int(left)) <= 0)
-			return false;
-		char buffer[4096];
-		const ssize_t count = read(output_fd_, buffer, sizeof(buffer));
-		if (count <= 0)
-			return false;
-		output_.append(buffer, size_t(count));
-		return true;
-	}
-
-	pid_t pid_ = -1;
-	int output_fd_ = -1;
-	std::string output_;
-};
+using TestSupport::RunningProgram;
+using Clock = RunningProgram::Clock;
+constexpr auto c_patience = RunningProgram::c_patience;
 
 // The window's pixels as 0xRRGGBB, row by row.
 struct Screenshot
@@ -265,8 +183,8 @@ TEST_P(ProgramSession, ConsoleStartsALevelThatIsDrawnWithHudAndConsoleText)
 
 	Display display;
 	ASSERT_TRUE(display.IsOpen());
-	Program program;
-	ASSERT_TRUE(program.Start());
+	RunningProgram program;
+	ASSERT_TRUE(program.Start(VARKHOLD_EXECUTABLE));
 	ASSERT_TRUE(program.WaitForText("Initialize console\n")) << program.Output();
 	Window window = 0;
 	for (int i = 0; i < 100 && window == 0; ++i, poll(nullptr, 0, 100))

@@ -1,4 +1,5 @@
 #include "sample_data/sample_data.h"
+#include "support/running_program.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,98 +24,7 @@ namespace Varkhold
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds c_patience{90};
-
-// The real program, started in the working directory with its standard output in a pipe.
-class RunningProgram
-{
-public:
-	~RunningProgram()
-	{
-		if (pid_ > 0)
-		{
-			kill(pid_, SIGKILL);
-			waitpid(pid_, nullptr, 0);
-		}
-		if (output_fd_ >= 0)
-			close(output_fd_);
-	}
-
-	bool Start()
-	{
-		int fds[2];
-		if (pipe(fds) != 0)
-			return false;
-		pid_ = fork();
-		if (pid_ == 0)
-		{
-			dup2(fds[1], STDOUT_FILENO);
-			close(fds[0]);
-			close(fds[1]);
-			execl(VARKHOLD_EXECUTABLE, VARKHOLD_EXECUTABLE, static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(fds[1]);
-		output_fd_ = fds[0];
-		return pid_ > 0;
-	}
-
-	pid_t Pid() const { return pid_; }
-	const std::string& Output() const { return output_; }
-
-	// Reads the output until a line begins with the prefix; false at its end or on time-out.
-	bool WaitForLine(const std::string& prefix)
-	{
-		const Clock::time_point deadline = Clock::now() + c_patience;
-		while (!HasLine(prefix))
-			if (!ReadMore(deadline))
-				return false;
-		return true;
-	}
-
-	// Reads the rest of the output and returns the exit status (-1 for none: killed,
-	// crashed or too slow).
-	int Finish()
-	{
-		const Clock::time_point deadline = Clock::now() + c_patience;
-		while (ReadMore(deadline))
-		{
-		}
-		if (Clock::now() >= deadline)
-			kill(pid_, SIGKILL);
-		int status = 0;
-		waitpid(pid_, &status, 0);
-		pid_ = -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-private:
-	bool HasLine(const std::string& prefix) const
-	{
-		return output_.starts_with(prefix) || output_.find("\n" + prefix) != std::string::npos;
-	}
-
-	bool ReadMore(Clock::time_point deadline)
-	{
-		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-		if (left <= 0)
-			return false;
-		pollfd poll_fd{output_fd_, POLLIN, 0};
-		if (poll(&poll_fd, 1, int(left)) <= 0)
-			return false;
-		char buffer[4096];
-		const ssize_t count = read(output_fd_, buffer, sizeof(buffer));
-		if (count <= 0)
-			return false;
-		output_.append(buffer, size_t(count));
-		return true;
-	}
-
-	pid_t pid_ = -1;
-	int output_fd_ = -1;
-	std::string output_;
-};
+using TestSupport::RunningProgram;
 
 struct PresentationCase
 {
@@ -154,7 +64,7 @@ TEST_P(ProgramQuitTest, TerminationWhileRunningEndsCleanly)
 {
 	TestSupport::WriteStringToFile("Varkhold.cfg", std::string("kept 1 r_msaa_level 0 ") + GetParam().settings);
 	RunningProgram program;
-	ASSERT_TRUE(program.Start());
+	ASSERT_TRUE(program.Start(VARKHOLD_EXECUTABLE));
 	ASSERT_TRUE(program.WaitForLine(GetParam().ready_line)) << program.Output();
 	kill(program.Pid(), SIGTERM);
 	const int exit_status = program.Finish();
@@ -229,7 +139,7 @@ TEST_F(ProgramRunTest, ClosingTheWindowEndsCleanly)
 {
 	TestSupport::WriteStringToFile("Varkhold.cfg", "kept 1 r_msaa_level 0");
 	RunningProgram program;
-	ASSERT_TRUE(program.Start());
+	ASSERT_TRUE(program.Start(VARKHOLD_EXECUTABLE));
 	ASSERT_TRUE(program.WaitForLine("Version: ")) << program.Output();
 	ASSERT_TRUE(AskWindowToClose(program.Pid()));
 	const int exit_status = program.Finish();
