@@ -125,6 +125,21 @@ bool IsSocketReady(const Socket& socket)
 	return (entry.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
 }
 
+bool IsStreamClosed(const Socket& socket)
+{
+	// POLLRDHUP also sees a close behind bytes still queued.
+	pollfd entry{socket.Fd(), POLLIN | POLLRDHUP, 0};
+	if (::poll(&entry, 1, 0) <= 0)
+		return false;
+	if ((entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0)
+		return true;
+	if ((entry.revents & POLLIN) == 0)
+		return false;
+	uint8_t byte = 0;
+	const ptrdiff_t received = ::recv(socket.Fd(), &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+	return received == 0 || (received < 0 && !IsTransientSocketError(errno));
+}
+
 WaitResult WaitForSocket(const Socket& socket, const bool for_writing, const int timeout_ms)
 {
 	pollfd entry{socket.Fd(), short(for_writing ? POLLOUT : POLLIN), 0};

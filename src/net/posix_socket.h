@@ -60,6 +60,10 @@ int PendingSocketError(const Socket& socket);
 // Readable (or at end or in error, so that the next read reports it), without waiting.
 bool IsSocketReady(const Socket& socket);
 
+// Whether the peer of a connected TCP socket has closed it or the connection
+// failed, without waiting and without taking bytes from the stream.
+bool IsStreamClosed(const Socket& socket);
+
 enum class WaitResult
 {
 	Ready,

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/socket.h>
 
 namespace Varkhold
@@ -16,6 +17,13 @@ namespace
 constexpr uint16_t NextPort(uint16_t port)
 {
 	return uint16_t(port + 1);
+}
+
+std::string PeerIpText(const ServerListener::PendingClient& pending)
+{
+	sockaddr_in peer{};
+	peer.sin_addr.s_addr = pending.peer_ip;
+	return IpToString(ToNetAddress(peer).ip);
 }
 
 } // namespace
@@ -56,7 +64,7 @@ IConnectionPtr ServerListener::GetNewConnection()
 {
 	if (!ok_)
 		return nullptr;
-	DropExpiredPendingClients();
+	DropDeadPendingClients();
 
 	if (IsSocketReady(listen_socket_))
 	{
@@ -69,9 +77,8 @@ IConnectionPtr ServerListener::GetNewConnection()
 			return nullptr;
 		}
 		if (pending_clients_.size() >= c_max_pending_clients)
-			Log::Info("Too many clients trying to connect. Discard ", IpToString(ToNetAddress(peer).ip), ".");
-		else
-			EstablishPendingClient(std::move(client), peer);
+			DropOldestPendingClient();
+		EstablishPendingClient(std::move(client), peer);
 	}
 
 	for (size_t i = 0; i < pending_clients_.size(); ++i)
@@ -79,8 +86,7 @@ IConnectionPtr ServerListener::GetNewConnection()
 		IConnectionPtr connection = TryCompleteConnection(*pending_clients_[i]);
 		if (connection != nullptr)
 		{
-			pending_clients_[i] = std::move(pending_clients_.back());
-			pending_clients_.pop_back();
+			RemovePendingClient(i);
 			return connection;
 		}
 	}
@@ -112,6 +118,7 @@ void ServerListener::EstablishPendingClient(Socket tcp_socket, const sockaddr_in
 	pending->udp_socket = std::move(udp_socket);
 	pending->peer_ip = peer.sin_addr.s_addr;
 	pending->accept_time = Time::CurrentTime();
+	pending->arrival = next_arrival_++;
 	pending_clients_.push_back(std::move(pending));
 }
 
@@ -164,22 +171,55 @@ IConnectionPtr ServerListener::TryCompleteConnection(PendingClient& pending)
 	return std::make_shared<NetConnection>(std::move(pending.tcp_socket), std::move(pending.udp_socket), from);
 }
 
-void ServerListener::DropExpiredPendingClients()
+void ServerListener::DropDeadPendingClients()
 {
 	const Time now = Time::CurrentTime();
 	for (size_t i = 0; i < pending_clients_.size();)
 	{
-		if (now - pending_clients_[i]->accept_time < c_pending_timeout)
+		const PendingClient& pending = *pending_clients_[i];
+		const char* reason = nullptr;
+		if (now - pending.accept_time >= c_pending_timeout)
+			reason = " did not complete connection in time. Discard him.";
+		else if (IsStreamClosed(pending.tcp_socket))
+			reason = " closed connection before completing it. Discard him.";
+		if (reason == nullptr)
 		{
 			++i;
 			continue;
 		}
-		sockaddr_in peer{};
-		peer.sin_addr.s_addr = pending_clients_[i]->peer_ip;
-		Log::Info("Client ", IpToString(ToNetAddress(peer).ip), " did not complete connection in time. Discard him.");
-		pending_clients_[i] = std::move(pending_clients_.back());
-		pending_clients_.pop_back();
+		Log::Info("Client ", PeerIpText(pending), reason);
+		RemovePendingClient(i);
 	}
+}
+
+void ServerListener::DropOldestPendingClient()
+{
+	// A client whose datagram already waits is about to complete: spare it if any other can go.
+	size_t oldest = pending_clients_.size();
+	for (const bool spare_answered : {true, false})
+	{
+		for (size_t i = 0; i < pending_clients_.size(); ++i)
+		{
+			const PendingClient& pending = *pending_clients_[i];
+			if (spare_answered && pending.udp_socket.IsValid() && IsSocketReady(pending.udp_socket))
+				continue;
+			if (oldest == pending_clients_.size() || pending.arrival < pending_clients_[oldest]->arrival)
+				oldest = i;
+		}
+		if (oldest != pending_clients_.size())
+			break;
+	}
+	if (oldest == pending_clients_.size())
+		return;
+	Log::Info("Too many clients trying to connect. Discard ", PeerIpText(*pending_clients_[oldest]), ".");
+	RemovePendingClient(oldest);
+}
+
+void ServerListener::RemovePendingClient(const size_t index)
+{
+	// The last client takes the place of the removed one; closing the sockets ends its join.
+	pending_clients_[index] = std::move(pending_clients_.back());
+	pending_clients_.pop_back();
 }
 
 } // namespace Varkhold

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/socket.h>
 
 namespace Varkhold
 {
@@ -37,6 +38,41 @@ bool ReadHandshake(ServerListener& listener, const Socket& client, Handshake& ou
 	std::memcpy(&out.version, bytes.data(), 4);
 	std::memcpy(&out.udp_port, bytes.data() + 4, 2);
 	return true;
+}
+
+constexpr size_t c_max_pending = ServerListener::c_max_pending_clients;
+
+// Raw clients that connected and read their greeting, and never send a datagram.
+std::vector<Socket> GreetedClients(ServerListener& listener, const size_t count)
+{
+	std::vector<Socket> clients;
+	for (size_t i = 0; i < count; ++i)
+	{
+		clients.push_back(ConnectedTcpSocket(listener.GetTcpPort()));
+		Handshake handshake;
+		EXPECT_TRUE(ReadHandshake(listener, clients.back(), handshake)) << i;
+	}
+	return clients;
+}
+
+// A prompt client: reads its greeting and sends its datagram at once.
+IConnectionPtr CompleteJoin(ServerListener& listener, const Socket& client)
+{
+	Handshake handshake;
+	if (!ReadHandshake(listener, client, handshake))
+		return nullptr;
+	const Socket udp = BoundUdpSocket(c_localhost);
+	SendDatagramTo(udp, BytesOf(Messages::Dummy{}), handshake.udp_port);
+	IConnectionPtr connection;
+	PumpUntil([&] { return (connection = listener.GetNewConnection()) != nullptr; });
+	return connection;
+}
+
+// Nothing to read and no end of stream.
+bool IsStillOpen(const Socket& socket)
+{
+	uint8_t byte = 0;
+	return ReceiveNow(socket, &byte, 1) < 0 && IsTransientSocketError(LastSocketError());
 }
 
 class FixedClock
@@ -133,37 +169,113 @@ TEST(ServerListener, ClosesTheClientWhenNoUdpPortBinds)
 	EXPECT_EQ(listener.PendingClientsCount(), 0u);
 }
 
-TEST(ServerListener, PendingClientsTimeOutAndAreCapped)
+TEST(ServerListener, FullPendingListDropsItsOldestSoAPromptClientStillJoins)
 {
 	LogCapture log;
 	FixedClock clock;
-	const uint16_t first = FindFreeUdpPorts(unsigned(ServerListener::c_max_pending_clients));
-	ASSERT_NE(first, 0);
-	ServerListener listener(0, first);
+	ServerListener listener(0, FindFreeUdpPorts(unsigned(c_max_pending) + 1));
+	std::vector<Socket> half_open = GreetedClients(listener, c_max_pending);
 
-	std::vector<Socket> clients;
-	for (size_t i = 0; i < ServerListener::c_max_pending_clients; ++i)
-	{
-		clients.push_back(ConnectedTcpSocket(listener.GetTcpPort()));
-		Handshake handshake;
-		ASSERT_TRUE(ReadHandshake(listener, clients.back(), handshake));
-	}
-	const Socket one_too_many = ConnectedTcpSocket(listener.GetTcpPort());
-	ASSERT_TRUE(PumpUntil([&] {
-		listener.GetNewConnection();
-		return log.HasLineStartingWith("Too many clients trying to connect.");
-	}));
-	EXPECT_TRUE(SeesEndOfStream(one_too_many));
-	EXPECT_EQ(listener.PendingClientsCount(), ServerListener::c_max_pending_clients);
+	const Socket fresh = ConnectedTcpSocket(listener.GetTcpPort());
+	ASSERT_NE(CompleteJoin(listener, fresh), nullptr);
+	EXPECT_EQ(log.Count("Too many clients trying to connect. Discard 127.0.0.1."), 1u);
+	EXPECT_TRUE(SeesEndOfStream(half_open.front())) << "the oldest makes room";
+	for (size_t i = 1; i < half_open.size(); ++i)
+		EXPECT_TRUE(IsStillOpen(half_open[i])) << i;
+	EXPECT_EQ(listener.PendingClientsCount(), c_max_pending - 1);
 
+	// The others still have their full time.
 	clock.now += Time::FromSeconds(29);
 	listener.GetNewConnection();
-	EXPECT_EQ(listener.PendingClientsCount(), ServerListener::c_max_pending_clients);
+	EXPECT_EQ(listener.PendingClientsCount(), c_max_pending - 1);
 	clock.now += Time::FromSeconds(1);
 	listener.GetNewConnection();
 	EXPECT_EQ(listener.PendingClientsCount(), 0u);
-	EXPECT_TRUE(SeesEndOfStream(clients.front()));
-	EXPECT_TRUE(log.HasLineStartingWith("Client 127.0.0.1 did not complete connection in time."));
+	EXPECT_TRUE(SeesEndOfStream(half_open.back()));
+	EXPECT_EQ(log.Count("Client 127.0.0.1 did not complete connection in time. Discard him."), c_max_pending - 1);
+}
+
+TEST(ServerListener, PendingClientsWhosePeerLeftFreeTheirSlotsAtOnce)
+{
+	LogCapture log;
+	FixedClock clock; // never moves: the timeout cannot be what frees the slots
+	ServerListener listener(0, FindFreeUdpPorts(unsigned(c_max_pending) + 2));
+	std::vector<Socket> leaving = GreetedClients(listener, c_max_pending - 1);
+	// Bytes on the stream before the datagram are no sign of leaving.
+	const Socket early_talker = ConnectedTcpSocket(listener.GetTcpPort());
+	Handshake handshake;
+	ASSERT_TRUE(ReadHandshake(listener, early_talker, handshake));
+	const uint8_t early_bytes[] = {7, 8, 9};
+	ASSERT_EQ(SendNow(early_talker, early_bytes, sizeof(early_bytes)), 3);
+	ASSERT_EQ(listener.PendingClientsCount(), c_max_pending);
+
+	// Half close politely, half reset the connection.
+	for (size_t i = 0; i < leaving.size(); ++i)
+	{
+		if (i % 2 == 1)
+		{
+			const linger reset{1, 0};
+			::setsockopt(leaving[i].Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+		}
+		leaving[i].Close();
+	}
+	ASSERT_TRUE(PumpUntil([&] {
+		EXPECT_EQ(listener.GetNewConnection(), nullptr);
+		return listener.PendingClientsCount() == 1;
+	}));
+	EXPECT_EQ(log.Count("Client 127.0.0.1 closed connection before completing it. Discard him."), leaving.size());
+
+	const Socket udp = BoundUdpSocket(c_localhost);
+	SendDatagramTo(udp, BytesOf(Messages::Dummy{}), handshake.udp_port);
+	IConnectionPtr connection;
+	ASSERT_TRUE(PumpUntil([&] { return (connection = listener.GetNewConnection()) != nullptr; }));
+	uint8_t received[8] = {};
+	ASSERT_TRUE(PumpUntil([&] { return connection->ReadRealiableData(received, sizeof(received)) == 3; }));
+	EXPECT_EQ(received[0], 7);
+	EXPECT_EQ(received[2], 9);
+	EXPECT_FALSE(log.HasLineStartingWith("Too many clients"));
+}
+
+TEST(ServerListener, FloodOfHalfOpenJoinsIsEachGreetedOrClosedAndAFreshClientStillJoins)
+{
+	LogCapture log;
+	FixedClock clock;
+	constexpr size_t c_flood = 200;
+	ServerListener listener(0, FindFreeUdpPorts(unsigned(c_max_pending)));
+	std::vector<Socket> flood;
+	for (size_t i = 0; i < c_flood; ++i)
+	{
+		flood.push_back(ConnectedTcpSocket(listener.GetTcpPort()));
+		ASSERT_TRUE(flood.back().IsValid());
+	}
+
+	// Each socket ends up with its greeting or its end of stream, none waiting.
+	std::vector<size_t> got(c_flood, 0);
+	std::vector<bool> settled(c_flood, false);
+	size_t settled_count = 0;
+	ASSERT_TRUE(PumpUntil([&] {
+		EXPECT_EQ(listener.GetNewConnection(), nullptr);
+		for (size_t i = 0; i < c_flood; ++i)
+		{
+			if (settled[i])
+				continue;
+			uint8_t buffer[6];
+			const ptrdiff_t n = ReceiveNow(flood[i], buffer, 6 - got[i]);
+			if (n > 0)
+				got[i] += size_t(n);
+			if (n == 0 || got[i] == 6 || (n < 0 && !IsTransientSocketError(LastSocketError())))
+			{
+				settled[i] = true;
+				++settled_count;
+			}
+		}
+		return settled_count == c_flood;
+	}));
+	EXPECT_EQ(listener.PendingClientsCount(), c_max_pending);
+	EXPECT_EQ(log.Count("Too many clients trying to connect. Discard 127.0.0.1."), c_flood - c_max_pending);
+
+	const Socket fresh = ConnectedTcpSocket(listener.GetTcpPort());
+	EXPECT_NE(CompleteJoin(listener, fresh), nullptr);
 }
 
 TEST(ServerListener, ListenOnABusyPortFails)
