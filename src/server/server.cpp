@@ -200,6 +200,13 @@ void Server::AcceptNewConnections()
 {
 	while (IConnectionPtr connection = connections_listener_->GetNewConnection())
 	{
+		if (players_.size() >= c_max_connected_players)
+		{
+			// Nothing reaches the map or the other players.
+			Log::Info("Client \"", connection->TextAddress(), "\" refused: the server is full");
+			connection->Disconnect();
+			continue;
+		}
 		Log::Info("Client \"", connection->TextAddress(), "\" connected to server");
 		players_.push_back(std::make_unique<ConnectedPlayer>(connection, resources_, server_time_));
 		ConnectedPlayer& connected_player = *players_.back();

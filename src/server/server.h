@@ -29,6 +29,9 @@ using DrawLoadingCallback = std::function<void(float progress, const char* capti
 class Server
 {
 public:
+	// Far above any real game; a connection past it is turned away before it becomes a player.
+	static constexpr size_t c_max_connected_players = 64;
+
 	Server(CommandsProcessor& commands_processor, GameResourcesConstPtr resources, std::shared_ptr<MapLoader> map_loader,
 		IConnectionsListenerPtr connections_listener, DrawLoadingCallback draw_loading_callback);
 	~Server();

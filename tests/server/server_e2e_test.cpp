@@ -33,10 +33,14 @@ public:
 	{
 		for (const std::shared_ptr<LoopbackBuffer>& buffer : buffers)
 			if (IConnectionPtr connection = buffer->GetNewConnection())
+			{
+				handed_out.push_back(connection);
 				return connection;
+			}
 		return nullptr;
 	}
 	std::vector<std::shared_ptr<LoopbackBuffer>> buffers;
+	std::vector<IConnectionPtr> handed_out; // the server ends, in order
 };
 
 // The client end of one loopback buffer: collects what the server sends and
@@ -315,6 +319,40 @@ TEST_F(ServerE2E, ThreeClientsTheMiddleOneLeaves)
 	Frame();
 	EXPECT_FALSE(a.unreliable_new.empty());
 	EXPECT_FALSE(c.unreliable_new.empty());
+}
+
+TEST_F(ServerE2E, PlayersPastTheLimitAreTurnedAwayUnseen)
+{
+	MakeServer();
+	ASSERT_TRUE(server_->ChangeMap(1, c_difficulty_normal, GameMode::Cooperative, false));
+	for (size_t i = 0; i < Server::c_max_connected_players; ++i)
+		Connect();
+	Frame();
+	ASSERT_EQ(Server::c_max_connected_players, server_->GetConnectedPlayersCount());
+
+	TestClient& extra = Connect();
+	Frame();
+	EXPECT_TRUE(Logged("Client \"loopback\" refused: the server is full"));
+	EXPECT_TRUE(listener_->handed_out.back()->IsDisconnected());
+	EXPECT_EQ(Server::c_max_connected_players, server_->GetConnectedPlayersCount());
+	EXPECT_EQ(Server::c_max_connected_players, server_->GetMap()->GetPlayers().size());
+	EXPECT_TRUE(extra.reliable.empty());
+	EXPECT_TRUE(extra.unreliable.empty());
+	for (size_t i = 0; i < Server::c_max_connected_players; ++i)
+	{
+		const std::vector<MessageId> ids = MessageIds(clients_[i]->reliable_new);
+		EXPECT_EQ(ids.end(), std::find(ids.begin(), ids.end(), MessageId::MonsterBirth)) << i;
+	}
+
+	// A freed place takes the next one.
+	clients_.front()->buffer->RequestDisconnect();
+	Frame();
+	Connect();
+	Frame();
+	EXPECT_EQ(Server::c_max_connected_players, server_->GetConnectedPlayersCount());
+	EXPECT_FALSE(listener_->handed_out.back()->IsDisconnected());
+	const std::vector<MessageId> seen = MessageIds(clients_[1]->reliable_new);
+	EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), MessageId::MonsterBirth)) << "a join the others do see";
 }
 
 TEST_F(ServerE2E, BrokenMessageStreamDropsOnlyThatClient)
