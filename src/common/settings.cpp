@@ -2,9 +2,12 @@
 
 #include "common/log.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Varkhold
 {
@@ -181,31 +184,58 @@ Settings::~Settings()
 
 void Settings::Load()
 {
-	std::FILE* const file = std::fopen(file_name_.c_str(), "rb");
-	if (file == nullptr)
+	// Not blocking: a pipe in the file's place must not stall the start.
+	const int descriptor = ::open(file_name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (descriptor < 0)
 	{
+		// Only a missing file may be made at exit; one that is there is kept.
+		if (errno != ENOENT)
+			not_read_reason_ = "could not be opened";
 		LogCanNotOpen(file_name_);
 		return;
 	}
-	// A directory or a file whose size cannot be told reads as empty.
+	std::FILE* const file = ::fdopen(descriptor, "rb");
+	if (file == nullptr)
+	{
+		::close(descriptor);
+		not_read_reason_ = "could not be opened";
+		LogCanNotOpen(file_name_);
+		return;
+	}
 	const std::optional<uint64_t> size = GetRegularFileSize(file);
 	if (!size || *size > c_max_settings_file_size)
 	{
 		std::fclose(file);
-		if (size)
-			Log::Info("Warning, settings file \"", file_name_, "\" is too big, ignored");
+		Ignore(size ? "is too big" : "is not a regular file");
 		return;
 	}
 	std::vector<char> text(size_t(*size) + 1, '\0');
-	FileRead(file, text.data(), size_t(*size));
+	const bool read_whole = FileRead(file, text.data(), size_t(*size)) == *size && std::ferror(file) == 0;
 	std::fclose(file);
+	if (!read_whole)
+	{
+		Ignore("could not be read");
+		return;
+	}
 
 	for (auto& [name, value] : ParseSettingsText(text.data()))
 		SetString(name.c_str(), value.c_str());
 }
 
+void Settings::Ignore(const char* const reason)
+{
+	not_read_reason_ = reason;
+	Log::Info("Warning, settings file \"", file_name_, "\" ", reason, ", ignored");
+}
+
 void Settings::Save() const
 {
+	if (not_read_reason_ != nullptr)
+	{
+		// The store never held what that file holds: writing it would lose the user's settings.
+		Log::Info("Settings file \"", file_name_, "\" ", not_read_reason_, ", it is not written over");
+		return;
+	}
 	std::string text;
 	for (const auto& [key, value] : map_)
 	{

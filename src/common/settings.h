@@ -63,10 +63,14 @@ private:
 
 	const std::string* Find(const char* name) const;
 	void Load();
+	// Logs why the file is not read and keeps it from being written over.
+	void Ignore(const char* reason);
 	void Save() const;
 
 	Map map_;
 	std::string file_name_;
+	// Set when the file was there but could not be read; it is then left as it is at exit.
+	const char* not_read_reason_ = nullptr;
 };
 
 // Number texts of the settings file. An integer is an optional "-" and decimal

@@ -1,10 +1,16 @@
+#include "common/log.h"
 #include "common/settings.h"
 #include "file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 
 namespace Varkhold
@@ -169,18 +175,53 @@ TEST(Settings, MissingFileIsLoggedAndEmpty)
 	EXPECT_TRUE(std::filesystem::exists("absent.cfg"));
 }
 
-TEST(Settings, DirectoryPathReadsAsEmptyAndWriteFailsCleanly)
+TEST(Settings, FileThatWasNotReadIsNotWrittenOver)
 {
-	std::filesystem::create_directory("dir.cfg");
+	const std::string kept = "keep 1\n";
+	const struct
 	{
-		Settings settings("dir.cfg");
-		EXPECT_FALSE(settings.IsValue("a"));
-		settings.SetInt("a", 1);
+		const char* name;
+		std::function<void()> make;
+		std::function<bool()> unchanged;
+		const char* reason;
+	} cases[] = {
+		{"too big",
+			[&] {
+				WriteStringToFile(c_file, kept);
+				std::filesystem::resize_file(c_file, (16u << 20) + 1); // sparse: costs no disk
+			},
+			[&] {
+				std::ifstream file(c_file, std::ios::binary);
+				std::string head(kept.size(), '\0');
+				file.read(head.data(), std::streamsize(head.size()));
+				return std::filesystem::file_size(c_file) == (16u << 20) + 1 && head == kept;
+			},
+			"is too big"},
+		{"directory", [] { std::filesystem::create_directory(c_file); },
+			[] { return std::filesystem::is_directory(c_file); }, "is not a regular file"},
+		{"pipe", [] { ASSERT_EQ(::mkfifo(c_file, 0600), 0); }, // opening it must not wait for a writer
+			[] { return std::filesystem::is_fifo(c_file); }, "is not a regular file"},
+	};
+	std::vector<std::string> log;
+	Log::SetLogListener([&log](std::string line) { log.push_back(std::move(line)); });
+	const auto logged = [&log](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::filesystem::remove_all(c_file);
+		log.clear();
+		c.make();
+		{
+			Settings settings(c_file);
+			EXPECT_FALSE(settings.IsValue("keep"));
+			settings.SetInt("new", 1);
+		}
+		EXPECT_TRUE(c.unchanged());
+		EXPECT_TRUE(logged("Warning, settings file \"Varkhold.cfg\" " + std::string(c.reason) + ", ignored"));
+		EXPECT_TRUE(logged("Settings file \"Varkhold.cfg\" " + std::string(c.reason) + ", it is not written over"));
+		// No temporary file is left behind: just the log and the file.
+		EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 	}
-	EXPECT_TRUE(std::filesystem::is_directory("dir.cfg"));
-	EXPECT_NE(ReadFileToString("varkhold.log").find("Can not open settins file \"dir.cfg\""), std::string::npos);
-	// No temporary file is left behind.
-	EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(Settings, FailedWriteKeepsTheOldFile)
