@@ -218,7 +218,8 @@ void ServerListener::DropOldestPendingClient()
 void ServerListener::RemovePendingClient(const size_t index)
 {
 	// The last client takes the place of the removed one; closing the sockets ends its join.
-	pending_clients_[index] = std::move(pending_clients_.back());
+	if (index + 1 != pending_clients_.size())
+		pending_clients_[index] = std::move(pending_clients_.back());
 	pending_clients_.pop_back();
 }
 
