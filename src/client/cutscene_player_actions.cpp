@@ -5,7 +5,6 @@
 #include "resources/model.h"
 #include "sound/sound_engine.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Varkhold
@@ -19,22 +18,16 @@ using Command = Action::Command;
 
 constexpr float c_animation_frames_per_second = 20.0f;
 
-// Longer waits are taken for damaged numbers: no scene holds the script this long.
-constexpr float c_max_wait_seconds = 600.0f;
-
-float WaitSeconds(const std::string& param)
-{
-	return std::min(ScriptParamToFloat(param), c_max_wait_seconds);
-}
-
+// Waits are taken as written, however long: Escape ends any cutscene. They
+// stay floats compared with the elapsed time and never become Time values.
 float DelaySeconds(const Action& action)
 {
-	return WaitSeconds(action.params[0]);
+	return ScriptParamToFloat(action.params[0]);
 }
 
 float MoveCamToSeconds(const Action& action)
 {
-	return WaitSeconds(action.params[4]);
+	return ScriptParamToFloat(action.params[4]);
 }
 
 CutscenePlayer::Camera Interpolate(const CutscenePlayer::Camera& a, const CutscenePlayer::Camera& b, const float t)
@@ -197,12 +190,9 @@ float CutscenePlayer::StartMoveCamTo(const Action& action)
 		ScriptCoordToCells(ScriptParamToFloat(action.params[2]), CutsceneScript::c_camera_units_per_cell));
 	camera_start_ = camera_target_;
 	camera_target_ = ToRoom(target, ScriptDegreesToRadians(ScriptParamToFloat(action.params[3])));
-
-	const float duration = MoveCamToSeconds(action);
-	// A move without duration is a cut: nothing else would ever bring the camera there.
-	if (!(duration > 0.0f))
-		camera_now_ = camera_target_;
-	return duration;
+	// A move without a positive duration waits for nothing and leaves the camera
+	// where it is; the next move starts from this target.
+	return MoveCamToSeconds(action);
 }
 
 void CutscenePlayer::Hold(const Time now)

@@ -75,6 +75,8 @@ public:
 	// The state the engine hands to the mixer, for tests and diagnostics.
 	std::span<const Source, c_max_sources> GetSources() const { return sources_; }
 	Driver& GetDriver() { return driver_; }
+	const Vec3& GetHeadPosition() const { return head_pos_; }
+	const std::shared_ptr<const MapData>& GetMap() const { return map_data_; }
 
 private:
 	void LoadGlobalSounds();

@@ -52,11 +52,13 @@ bool LogLines::Contains(const std::string& line) const
 	return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-ClientFixture::ClientFixture()
+ClientFixture::ClientFixture(const SoundEngineMaker& make_sound_engine)
 	: shared_drawers(std::make_shared<SharedDrawers>(factory))
 {
+	if (make_sound_engine)
+		sound_engine = make_sound_engine(settings, game);
 	client = std::make_unique<Client>(
-		settings, commands, game.resources, game.map_loader, factory, shared_drawers, nullptr,
+		settings, commands, game.resources, game.map_loader, factory, shared_drawers, sound_engine,
 		[this](float progress, const char* caption) { loading_progress.emplace_back(progress, caption); });
 
 	loopback = std::make_shared<LoopbackBuffer>();
@@ -68,6 +70,7 @@ ClientFixture::ClientFixture()
 ClientFixture::~ClientFixture()
 {
 	client.reset();
+	sound_engine.reset();
 	server.reset();
 	loopback.reset();
 }

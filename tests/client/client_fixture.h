@@ -9,6 +9,7 @@
 #include "resources/game_resources.h"
 #include "test_clock.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ namespace Varkhold
 {
 class Vfs;
 class MapLoader;
+namespace Sound
+{
+class SoundEngine;
+}
 }
 
 namespace Varkhold::ClientTests
@@ -47,7 +52,11 @@ struct LogLines
 class ClientFixture
 {
 public:
-	ClientFixture();
+	// Makes the client's sound engine; it may change the game's resources,
+	// which the client gets afterwards. Without it the client has no sound.
+	using SoundEngineMaker = std::function<std::shared_ptr<Sound::SoundEngine>(Settings&, SampleGame&)>;
+
+	explicit ClientFixture(const SoundEngineMaker& make_sound_engine = {});
 	~ClientFixture();
 
 	Client& GetClient() { return *client; }
@@ -79,6 +88,7 @@ public:
 	RecordingDrawersFactory factory;
 	std::shared_ptr<SharedDrawers> shared_drawers;
 	std::vector<std::pair<float, std::string>> loading_progress;
+	std::shared_ptr<Sound::SoundEngine> sound_engine;
 	std::unique_ptr<Client> client;
 	std::shared_ptr<LoopbackBuffer> loopback;
 	std::unique_ptr<PeerConnection> server;

@@ -299,23 +299,60 @@ TEST(CutscenePlayer, SayLinesOfANarrowViewportStartLeftOfIt)
 
 TEST(CutscenePlayer, MoveCamToTurnsTheTargetWithTheRoom)
 {
+	// A move of no or negative duration is no cut: it waits for nothing and only
+	// sets the target, from which the next move starts.
+	for (const char* duration : {"0", "-1"})
+	{
+		SCOPED_TRACE(duration);
+		CutsceneFixture f;
+		f.SetScript(std::string("#setup\ncamera: 0 0 64 0\nroom: 1\n#action\n") +
+			"movecamto 64 0 0 90 2\nmovecamto 0 128 0 0 " + duration + "\nwait_key\n"
+			"movecamto 0 0 64 0 2\nwait_key\n#end");
+		const std::unique_ptr<CutscenePlayer> player = f.Play();
+		player->Process({});
+		f.clock.Advance(1.0);
+		player->Process({});
+		ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(0.5f, 0.0f, 0.5f)), "halfway");
+		EXPECT_NEAR(player->GetCamera().angle, 45.0f * c_deg, 1e-5f);
+
+		f.clock.Advance(1.5);
+		player->Process({});
+		EXPECT_EQ(player->GetCurrentAction(), 2u);
+		ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(1.0f, 0.0f, 0.0f)), "stays at the first target");
+		EXPECT_NEAR(player->GetCamera().angle, 90.0f * c_deg, 1e-5f);
+
+		player->Process({KeyPress(KeyCode::A)});
+		ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(1.0f, 0.0f, 0.0f)), "not moved yet");
+		f.clock.Advance(1.0);
+		player->Process({});
+		ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(0.0f, 1.0f, 0.5f)), "from the second target");
+		EXPECT_NEAR(player->GetCamera().angle, 0.0f, 1e-5f);
+	}
+}
+
+TEST(CutscenePlayer, LongWaitsHoldUntilTheirEndOrEscape)
+{
 	CutsceneFixture f;
 	f.SetScript(
-		"#setup\ncamera: 0 0 64 0\nroom: 1\n"
-		"#action\nmovecamto 64 0 0 90 2\nmovecamto 0 128 0 0 0\nwait_key\n#end");
+		"#setup\ncamera: 0 0 0 0\nroom: 1\n"
+		"#action\ndelay 1000\nsay late\nmovecamto 0 0 64 0 1e30\nsay never\n#end");
 	const std::unique_ptr<CutscenePlayer> player = f.Play();
 	player->Process({});
-	f.clock.Advance(1.0);
+	f.clock.Advance(999.0);
 	player->Process({});
-	ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(0.5f, 0.0f, 0.5f)), "halfway");
-	EXPECT_NEAR(player->GetCamera().angle, 45.0f * c_deg, 1e-5f);
-
-	// A move without duration is a cut.
+	EXPECT_EQ(player->GetSayLines()[0], "");
 	f.clock.Advance(1.5);
 	player->Process({});
-	ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(0.0f, 2.0f, 0.0f)), "cut");
-	EXPECT_FLOAT_EQ(player->GetCamera().angle, 0.0f);
-	EXPECT_EQ(player->GetCurrentAction(), 2u);
+	EXPECT_EQ(player->GetSayLines()[0], "late");
+
+	// Centuries later the move has barely begun.
+	f.clock.Advance(1e10);
+	player->Process({});
+	EXPECT_EQ(player->GetSayLines()[1], "");
+	EXPECT_NEAR(player->GetCamera().pos.z, 0.0f, 1e-3f);
+	EXPECT_FALSE(player->IsOver());
+	player->Process({Escape()});
+	EXPECT_TRUE(player->IsOver());
 }
 
 TEST(CutscenePlayer, DamagedNumbersStayInRange)
@@ -326,7 +363,8 @@ TEST(CutscenePlayer, DamagedNumbersStayInRange)
 		"#action\n"
 		"setani 0 1\nsetani 0 -1\nsetani 7 0\nsetani -2 0\n" // no such animation or character: no wait
 		"say reached\n"
-		"movecamto nan 1e30 -1e30 90 1e30\n"
+		"movecamto nan 1e30 -1e30 90 nan\n" // a target far away, no duration
+		"movecamto 0 0 0 0 2\n"
 		"say moving\n"
 		"#end");
 	LogLines log;
@@ -336,14 +374,13 @@ TEST(CutscenePlayer, DamagedNumbersStayInRange)
 	EXPECT_EQ(player->GetCharacterAnimation(0), 0u);
 	EXPECT_TRUE(log.Contains("Warning, cutscene character 0 has no animation 1"));
 
-	// The move is kept within a level's width and ten minutes.
-	f.clock.Advance(599.0);
+	// The far target is kept within a level's width: halfway back from it.
+	f.clock.Advance(1.0);
 	player->Process({});
-	EXPECT_EQ(player->GetSayLines()[1], "");
+	ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(0.0f, 32.0f, -32.0f)), "clamped");
 	f.clock.Advance(1.5);
 	player->Process({});
 	EXPECT_EQ(player->GetSayLines()[1], "moving");
-	ExpectNear(player->GetCamera().pos, f.InRoom(Vec3(0.0f, 64.0f, -64.0f)), "clamped");
 	EXPECT_TRUE(player->IsOver());
 }
 

@@ -29,7 +29,8 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* c_settings = "r_software_rendering 1 r_msaa_level 0 s_nosound 1";
+// Sound on: each host is a process of its own with its own audio device.
+constexpr const char* c_settings = "r_software_rendering 1 r_msaa_level 0 s_nosound 0";
 
 uint16_t FreePort(const int type)
 {

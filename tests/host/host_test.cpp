@@ -77,7 +77,10 @@ TEST(Host, ArchiveAndAddonOptions)
 {
 	SKIP_WITHOUT_DISPLAY();
 	ASSERT_TRUE(SampleData::WriteArchive("other.bin"));
-	// Two hosts at once: one audio device.
+	// Two hosts in one process, so no sound: SDL's dummy audio driver opens a
+	// single output device per process ("Audio device already open"). The
+	// second host would find no device, a fatal error whose message box then
+	// waits for a click that never comes: the test would hang.
 	WriteStringToFile("Varkhold.cfg", "s_nosound 1");
 	const char* const args[] = {"--drk", "other.bin", "--addon", "mods/extra"};
 	const Host host(4, args);
