@@ -14,7 +14,6 @@ namespace
 {
 
 constexpr float c_spawn_floor_radius = 0.234375f;
-constexpr uint16_t c_first_actor_id = 2;
 
 } // namespace
 
@@ -163,7 +162,7 @@ uint16_t Map::NextObjectId()
 	for (uint32_t attempt = 0; attempt <= 0xFFFFu; ++attempt)
 	{
 		const uint16_t id = next_object_id_++;
-		if (id != 0 && !ObjectIdInUse(id))
+		if (id != c_no_object_id && !ObjectIdInUse(id))
 			return id;
 	}
 	return next_object_id_++;

@@ -25,6 +25,16 @@ Vec2 PushDirection(const Vec2& pushed_out, const Vec2& center)
 	return n;
 }
 
+// Every actor, players too, is crushed by the description radius of its monster id;
+// only a missing description falls back to its body for collisions.
+float CrushRadius(const GameResources& resources, const MonsterBase& actor)
+{
+	const uint8_t monster_id = actor.MonsterId();
+	if (monster_id < resources.monsters_description.size())
+		return resources.monsters_description[monster_id].radius;
+	return actor.GetCollisionRadius();
+}
+
 } // namespace
 
 void Map::TickCrushing(const Time now)
@@ -44,7 +54,7 @@ void Map::TickCrushing(const Time now)
 		{
 			const Vec2 center = actor->Position().xy();
 			Vec2 out;
-			if (!CollideCircleWithSegment(a, b, center, actor->GetCollisionRadius(), out))
+			if (!CollideCircleWithSegment(a, b, center, CrushRadius(*resources_, *actor), out))
 				continue;
 			const float t = std::clamp(Dot(out - a, b - a) / (b - a).SquareLength(), 0.0f, 1.0f);
 			const Vec2 v = wall.vert_velocity[0] * (1.0f - t) + wall.vert_velocity[1] * t;
@@ -67,7 +77,7 @@ void Map::TickCrushing(const Time now)
 			const Vec2 center = actor->Position().xy();
 			Vec2 out;
 			if (!CollideCircleWithSquare(
-					model.pos.xy(), model.angle, description->radius, center, actor->GetCollisionRadius(), out))
+					model.pos.xy(), model.angle, description->radius, center, CrushRadius(*resources_, *actor), out))
 				continue;
 			const Vec2 n = PushDirection(out, center);
 			if (Dot(model.velocity / speed, n) >= c_min_push_cosine && actor->GetMovementRestriction().IsBlocked(n))

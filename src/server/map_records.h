@@ -12,6 +12,11 @@ namespace Varkhold
 
 // The changing state of the server map's objects (used as Map::DynamicWall and so on).
 
+// Ids 0 and 1 of actors (monsters and players) are never given out; rockets, mines
+// and backpacks share one id space without 0.
+constexpr uint16_t c_first_actor_id = 2;
+constexpr uint16_t c_no_object_id = 0;
+
 enum class ProcedureMovementState : uint32_t
 {
 	Idle = 0,

@@ -3,6 +3,7 @@
 #include "common/math_utils.h"
 #include "common/save_stream.h"
 #include "net/message_encoding.h"
+#include "server/restore_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,18 @@ Monster::Monster(
 
 	const bool state_ok = state <= uint32_t(AiState::Dead);
 	ai_state_ = state_ok ? AiState(state) : AiState::Dead;
-	restored_ok_ = restored_ok_ && state_ok && std::isfinite(vertical_speed_) && IsFinite(target_position_);
+	restored_ok_ = restored_ok_ && state_ok && HasSoundRestoredState();
+}
+
+bool Monster::HasSoundRestoredState() const
+{
+	// A monster dies when its health falls below 1 and is hurt no more; until then
+	// nothing but wounds changes the health it was made with.
+	const int32_t life = Stats().life;
+	const bool alive = ai_state_ != AiState::DeathAnimation && ai_state_ != AiState::Dead;
+	const bool health_ok = alive ? health_ >= std::min(life, 1) && health_ <= std::max(life, 1) : health_ < 1;
+	return health_ok && IsInRange(vertical_speed_, -c_max_vertical_speed, c_max_vertical_speed) &&
+		IsWorldPosition(target_position_);
 }
 
 void Monster::RelinkTarget(const MonsterBasePtr& target)

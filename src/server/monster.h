@@ -122,6 +122,8 @@ private:
 	Vec3 BodyMiddle() const;
 
 	const MonsterDescription& Stats() const;
+	// The restored numbers lie where the simulation keeps them.
+	bool HasSoundRestoredState() const;
 
 	std::shared_ptr<LongRand> random_;
 	AiState ai_state_ = AiState::Idle;

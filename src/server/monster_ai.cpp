@@ -17,7 +17,6 @@ namespace
 {
 
 constexpr float c_gravity = 9.8f;
-constexpr float c_max_vertical_speed = 5.0f;
 constexpr float c_eye_height = 0.5f;
 // An idle monster notices players within 67.5 degrees of its facing.
 constexpr float c_view_cone_cos = 0.38268343f;

@@ -4,6 +4,7 @@
 #include "common/math_utils.h"
 #include "common/save_stream.h"
 #include "server/collision_geometry.h"
+#include "server/restore_checks.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ MonsterBase::MonsterBase(GameResourcesConstPtr resources, const uint8_t monster_
 	const Model* model = BodyModel();
 	const size_t animations_count = model == nullptr ? 0 : model->animations.size();
 	const bool animation_ok = animation_ < std::max<size_t>(animations_count, 1);
-	restored_ok_ = animation_ok && IsFinite(position_) && std::isfinite(angle_);
+	restored_ok_ = animation_ok && IsWorldPosition(position_) && std::isfinite(angle_);
 }
 
 void MonsterBase::Save(SaveStream& save_stream)

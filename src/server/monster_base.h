@@ -46,6 +46,8 @@ class MonsterBase
 public:
 	static constexpr float c_player_radius = 0.234375f;
 	static constexpr float c_min_body_height = 0.9f;
+	// Falling and rising speeds of every actor stay within this.
+	static constexpr float c_max_vertical_speed = 5.0f;
 
 	MonsterBase(GameResourcesConstPtr resources, uint8_t monster_id, const Vec3& position, float angle);
 	// Restores the saved base; IsRestoredOk() tells whether the saved values were sound.

@@ -2,7 +2,6 @@
 
 #include "common/long_rand.h"
 #include "common/math_utils.h"
-#include "common/save_stream.h"
 #include "net/message_encoding.h"
 #include "net/message_sender.h"
 #include "server/map.h"
@@ -23,7 +22,6 @@ constexpr float c_max_horizontal_speed = 15.0f;
 constexpr float c_gravity = 9.8f;
 constexpr float c_fly_up_acceleration = 19.6f;
 constexpr float c_jump_speed = 2.9f;
-constexpr float c_max_vertical_speed = 5.0f;
 constexpr float c_weapon_switch_speed = 2.857143f; // 0.35 s per half
 constexpr float c_invisibility_time = 40.0f;
 constexpr float c_invisibility_blink_start = 30.0f;
@@ -70,103 +68,6 @@ Player::Player(GameResourcesConstPtr resources, const Time now)
 	weapons_[0] = 1;
 	weapons_[c_mine_weapon] = 1;
 	ammo_[0] = MaxAmmo(0);
-}
-
-Player::Player(GameResourcesConstPtr resources, LoadStream& load_stream)
-	: MonsterBase(std::move(resources), 0, load_stream)
-{
-	load_stream.ReadTime(animation_start_);
-	load_stream.ReadVec3(velocity_);
-	load_stream.ReadBool(on_floor_);
-	load_stream.ReadBool(noclip_);
-	load_stream.ReadBool(god_mode_);
-	load_stream.ReadBool(teleported_);
-	for (uint32_t i = 0; i < c_weapon_count; ++i)
-	{
-		load_stream.ReadU8(ammo_[i]);
-		bool owned = false;
-		load_stream.ReadBool(owned);
-		weapons_[i] = owned ? 1 : 0;
-	}
-	load_stream.ReadI32(armor_);
-	load_stream.ReadBool(red_key_);
-	load_stream.ReadBool(green_key_);
-	load_stream.ReadBool(blue_key_);
-	load_stream.ReadFloat(wished_acceleration_);
-	load_stream.ReadFloat(wished_move_direction_);
-	load_stream.ReadBool(jump_pressed_);
-	uint32_t life_state = 0, weapon_state = 0;
-	load_stream.ReadU32(life_state);
-	life_state_ = life_state <= uint32_t(LifeState::Dead) ? LifeState(life_state) : LifeState::Dead;
-	load_stream.ReadTime(dying_start_);
-	load_stream.ReadU32(weapon_state);
-	weapon_state_ = weapon_state <= uint32_t(WeaponState::Switching) ? WeaponState(weapon_state) : WeaponState::Switching;
-	load_stream.ReadFloat(view_pitch_);
-	load_stream.ReadFloat(view_yaw_);
-	load_stream.ReadBool(shoot_pressed_);
-	load_stream.ReadTime(last_shot_time_);
-	load_stream.ReadU32(current_weapon_);
-	load_stream.ReadU32(wanted_weapon_);
-	// Weapon numbers index the tables above: out of range, the save is refused (and the values kept in range meanwhile).
-	const bool states_ok = life_state <= uint32_t(LifeState::Dead) && weapon_state <= uint32_t(WeaponState::Switching) &&
-		current_weapon_ < c_weapon_count && wanted_weapon_ < c_weapon_count;
-	current_weapon_ = std::min(current_weapon_, c_weapon_count - 1);
-	wanted_weapon_ = std::min(wanted_weapon_, c_weapon_count - 1);
-	load_stream.ReadFloat(weapon_switch_stage_);
-	load_stream.ReadU32(weapon_animation_);
-	load_stream.ReadU32(weapon_animation_frame_);
-	load_stream.ReadTime(weapon_animation_start_);
-	load_stream.ReadTime(invisibility_start_);
-	load_stream.ReadBool(invisible_);
-	load_stream.ReadBool(invisibility_shown_);
-	load_stream.ReadTime(last_pain_sound_time_);
-	load_stream.ReadTime(last_step_sound_time_);
-
-	const bool numbers_ok = IsFinite(velocity_) && std::isfinite(wished_acceleration_) &&
-		std::isfinite(wished_move_direction_) && std::isfinite(view_pitch_) && std::isfinite(view_yaw_) &&
-		std::isfinite(weapon_switch_stage_);
-	restored_ok_ = restored_ok_ && states_ok && numbers_ok;
-}
-
-void Player::Save(SaveStream& save_stream)
-{
-	MonsterBase::Save(save_stream);
-	save_stream.WriteTime(animation_start_);
-	save_stream.WriteVec3(velocity_);
-	save_stream.WriteBool(on_floor_);
-	save_stream.WriteBool(noclip_);
-	save_stream.WriteBool(god_mode_);
-	save_stream.WriteBool(teleported_);
-	for (uint32_t i = 0; i < c_weapon_count; ++i)
-	{
-		save_stream.WriteU8(ammo_[i]);
-		save_stream.WriteBool(weapons_[i] != 0);
-	}
-	save_stream.WriteI32(armor_);
-	save_stream.WriteBool(red_key_);
-	save_stream.WriteBool(green_key_);
-	save_stream.WriteBool(blue_key_);
-	save_stream.WriteFloat(wished_acceleration_);
-	save_stream.WriteFloat(wished_move_direction_);
-	save_stream.WriteBool(jump_pressed_);
-	save_stream.WriteU32(uint32_t(life_state_));
-	save_stream.WriteTime(dying_start_);
-	save_stream.WriteU32(uint32_t(weapon_state_));
-	save_stream.WriteFloat(view_pitch_);
-	save_stream.WriteFloat(view_yaw_);
-	save_stream.WriteBool(shoot_pressed_);
-	save_stream.WriteTime(last_shot_time_);
-	save_stream.WriteU32(current_weapon_);
-	save_stream.WriteU32(wanted_weapon_);
-	save_stream.WriteFloat(weapon_switch_stage_);
-	save_stream.WriteU32(weapon_animation_);
-	save_stream.WriteU32(weapon_animation_frame_);
-	save_stream.WriteTime(weapon_animation_start_);
-	save_stream.WriteTime(invisibility_start_);
-	save_stream.WriteBool(invisible_);
-	save_stream.WriteBool(invisibility_shown_);
-	save_stream.WriteTime(last_pain_sound_time_);
-	save_stream.WriteTime(last_step_sound_time_);
 }
 
 void Player::SetRandomGenerator(std::shared_ptr<LongRand> random)
@@ -306,7 +207,7 @@ bool Player::TryPickUpItem(const uint8_t item_id, const Time now)
 	}
 	else if (code == 102 || code == 120)
 	{
-		const int32_t limit = code == 102 ? 100 : 200;
+		const int32_t limit = code == 102 ? 100 : c_max_health;
 		if (health_ > limit - 1)
 			return false;
 		health_ = std::min(limit, health_ + (code == 102 ? 20 : 100));
@@ -392,7 +293,7 @@ void Player::SetGodMode(const bool god_mode)
 	god_mode_ = god_mode;
 	if (god_mode)
 	{
-		health_ = 200;
+		health_ = c_max_health;
 		armor_ = c_max_armor;
 	}
 }
@@ -646,19 +547,19 @@ void Player::UpdateWeaponAnimation(const Time now)
 	if (weapon_state_ == WeaponState::Firing)
 	{
 		const uint32_t frame = FramesSince(now, last_shot_time_, 30.0f);
-		if (frame < WeaponAnimationFramesCount(1))
+		if (frame < WeaponAnimationFramesCount(c_weapon_animation_firing))
 		{
-			weapon_animation_ = 1;
+			weapon_animation_ = c_weapon_animation_firing;
 			weapon_animation_frame_ = frame;
 			return;
 		}
 		weapon_animation_start_ = now;
-		weapon_animation_ = 0;
+		weapon_animation_ = c_weapon_animation_idle;
 		weapon_animation_frame_ = 0;
 		return;
 	}
-	weapon_animation_ = 0;
-	weapon_animation_frame_ = WrapFrame(FramesSince(now, weapon_animation_start_, 30.0f), WeaponAnimationFramesCount(0));
+	weapon_animation_ = c_weapon_animation_idle;
+	weapon_animation_frame_ = WrapFrame(FramesSince(now, weapon_animation_start_, 30.0f), WeaponAnimationFramesCount(c_weapon_animation_idle));
 }
 
 void Player::Hit(

@@ -21,6 +21,9 @@ public:
 	static constexpr uint32_t c_mine_weapon = 6;
 	static constexpr uint32_t c_recoil_weapon = 7;
 	static constexpr int32_t c_max_armor = 200;
+	static constexpr int32_t c_max_health = 200;
+	static constexpr uint32_t c_weapon_animation_idle = 0;
+	static constexpr uint32_t c_weapon_animation_firing = 1;
 
 	enum class LifeState : uint32_t
 	{
@@ -102,6 +105,12 @@ public:
 	void BuildMonsterStateMessage(Messages::MonsterState& message) const override;
 
 private:
+	// The restored numbers lie where the simulation keeps them (player_save.cpp).
+	bool HasSoundRestoredState() const;
+	bool HasSoundRestoredHealth() const;
+	bool HasSoundRestoredMovement() const;
+	bool HasSoundRestoredWeapons() const;
+
 	void UpdateInvisibility(Time now);
 	// False when the tick ends here (dying finished, or dead).
 	bool UpdateBodyAnimation(Time now);

@@ -378,7 +378,10 @@ bool Server::Load(const SaveLoadBuffer& buffer, uint32_t& buffer_pos)
 	stream.ReadU32(game_mode);
 	stream.ReadU32(map_number);
 	stream.ReadU32(difficulty);
-	if (!stream.IsOk() || game_mode > uint32_t(GameMode::Deathmatch))
+	// The difficulty comes back when the level restarts: only the game's own flags.
+	const bool difficulty_ok =
+		difficulty == c_difficulty_easy || difficulty == c_difficulty_normal || difficulty == c_difficulty_hard;
+	if (!stream.IsOk() || game_mode > uint32_t(GameMode::Deathmatch) || !difficulty_ok)
 	{
 		Log::Info("Error, broken save for server");
 		Log::Info("Loading failed");

@@ -163,6 +163,7 @@ TEST_F(MapSaveTest, RestoredCopyRunsOnWithIdenticalMessages)
 		};
 		run(*original, original_now, original_sender);
 		run(*copy, copy_now, copy_sender);
+		ASSERT_TRUE(Load(Save(*copy, copy_now), copy_now)->IsRestoredOk()) << "every save of a fight loads, step " << i;
 		ASSERT_TRUE(original_connection->unreliable == copy_connection->unreliable) << "step " << i;
 		ASSERT_TRUE(original_connection->reliable == copy_connection->reliable) << "step " << i;
 	}
@@ -213,7 +214,8 @@ TEST_F(MapSaveTest, DoorMidMovementContinuesAndArmedMineStaysArmed)
 }
 
 // Where the values of one save of the fixture's world lie: one dynamic wall, one
-// procedure-less level, one rocket, then the monster (id 2) and the player (id 3).
+// procedure-less level, a rocket, a mine and a backpack (object ids 3, 1 and 2),
+// then the monster (id 2) and the player (id 3), no light sources.
 namespace Offsets
 {
 constexpr size_t c_walls_count = 4;
@@ -221,17 +223,46 @@ constexpr size_t c_wall_texture = 8 + 36;
 constexpr size_t c_procedures_count = 46;
 constexpr size_t c_rockets_count = 59;
 constexpr size_t c_rocket = 63;
+constexpr size_t c_rocket_size = 65;
+constexpr size_t c_rocket_direction = c_rocket + 20;
+constexpr size_t c_rocket_id = c_rocket + 32;
 constexpr size_t c_rocket_type = c_rocket + 36;
-constexpr size_t c_actors_count = c_rocket + 65 + 4 + 4 + 2;
+constexpr size_t c_rocket_position = c_rocket + 37;
+constexpr size_t c_rocket_trail = c_rocket + 49;
+constexpr size_t c_mine = c_rocket + c_rocket_size + 4;
+constexpr size_t c_mine_position = c_mine + 8;
+constexpr size_t c_mine_id = c_mine + 20;
+constexpr size_t c_backpacks_count = c_mine + 25;
+constexpr size_t c_backpack = c_backpacks_count + 4;
+constexpr size_t c_backpack_size = 42;
+constexpr size_t c_backpack_armor = c_backpack + 41;
+constexpr size_t c_actors_count = c_backpack + c_backpack_size + 2;
 constexpr size_t c_monster = c_actors_count + 4;
 constexpr size_t c_monster_type = c_monster + 2;
 constexpr size_t c_monster_base = c_monster + 3;
+constexpr size_t c_monster_position = c_monster_base + 4;
+constexpr size_t c_monster_health = c_monster_base + 20;
 constexpr size_t c_monster_animation = c_monster_base + 24;
 constexpr size_t c_monster_ai_state = c_monster_base + 32;
-constexpr size_t c_player_part = c_monster + 67 + 3 + 32;
+constexpr size_t c_monster_vertical_speed = c_monster_base + 44;
+constexpr size_t c_monster_target = c_monster_base + 49;
+constexpr size_t c_player = c_monster + 67;
+constexpr size_t c_player_position = c_player + 3 + 4;
+constexpr size_t c_player_angle = c_player + 3 + 16;
+constexpr size_t c_player_health = c_player + 3 + 20;
+constexpr size_t c_player_part = c_player + 3 + 32;
+constexpr size_t c_velocity = c_player_part + 8;
+constexpr size_t c_ammo = c_player_part + 24; // weapon i at + 2 i
+constexpr size_t c_armor = c_player_part + 40;
+constexpr size_t c_acceleration = c_player_part + 47;
 constexpr size_t c_life_state = c_player_part + 56;
 constexpr size_t c_weapon_state = c_player_part + 68;
+constexpr size_t c_view_pitch = c_player_part + 72;
 constexpr size_t c_current_weapon = c_player_part + 89;
+constexpr size_t c_switch_stage = c_player_part + 97;
+constexpr size_t c_weapon_animation = c_player_part + 101;
+constexpr size_t c_player_end = c_player_part + 143;
+constexpr size_t c_lights_count = c_player_end + 2;
 } // namespace Offsets
 
 template <typename T>
@@ -249,58 +280,219 @@ T Get(const SaveLoadBuffer& buffer, size_t offset)
 	return value;
 }
 
-TEST_F(MapSaveTest, DamagedSavesAreRefusedWithALogLine)
+// Writes the record at the offset a second time right behind it and counts it.
+void RepeatRecord(SaveLoadBuffer& buffer, size_t count_offset, size_t offset, size_t size)
 {
-	auto map = Build();
-	map->Shoot(2, 1, Vec3(9.0f, 5.5f, 0.5f), Vec3(-1.0f, 0.0f, 0.0f), now_);
-	const SaveLoadBuffer good = Save(*map, now_);
-	// The offsets below fit this save.
-	ASSERT_EQ(1u, Get<uint32_t>(good, Offsets::c_walls_count));
-	ASSERT_EQ(c_texture_solid, Get<uint8_t>(good, Offsets::c_wall_texture));
-	ASSERT_EQ(1u, Get<uint8_t>(good, Offsets::c_rocket_type));
-	ASSERT_EQ(2u, Get<uint32_t>(good, Offsets::c_actors_count));
-	ASSERT_EQ(1u, Get<uint8_t>(good, Offsets::c_monster_type));
-	ASSERT_EQ(0u, Get<uint8_t>(good, Offsets::c_monster + 67 + 2)) << "the player";
-	ASSERT_EQ(uint32_t(Player::WeaponState::Switching), Get<uint32_t>(good, Offsets::c_weapon_state));
-	ASSERT_TRUE(Load(good, now_)->IsRestoredOk());
+	const SaveLoadBuffer record(buffer.begin() + std::ptrdiff_t(offset), buffer.begin() + std::ptrdiff_t(offset + size));
+	buffer.insert(buffer.begin() + std::ptrdiff_t(offset + size), record.begin(), record.end());
+	Put<uint32_t>(buffer, count_offset, Get<uint32_t>(buffer, count_offset) + 1);
+}
 
-	const float nan = std::numeric_limits<float>::quiet_NaN();
-	const float infinity = std::numeric_limits<float>::infinity();
+// Light sources under the ids, placed where the save has none.
+void PutLightSources(SaveLoadBuffer& buffer, std::initializer_list<uint16_t> ids)
+{
+	SaveLoadBuffer records;
+	for (const uint16_t id : ids)
+	{
+		SaveLoadBuffer record(2 + 8 + 4 * 4 + 2, 0);
+		std::memcpy(record.data(), &id, sizeof(id));
+		records.insert(records.end(), record.begin(), record.end());
+	}
+	Put<uint32_t>(buffer, Offsets::c_lights_count, uint32_t(ids.size()));
+	buffer.insert(buffer.begin() + std::ptrdiff_t(Offsets::c_lights_count + 4), records.begin(), records.end());
+}
+
+class MapDamagedSaveTest : public MapSaveTest
+{
+protected:
+	void SetUp() override
+	{
+		MapSaveTest::SetUp();
+		auto map = Build();
+		map->PlantMine(3, Vec3(7.0f, 7.0f, 0.0f), now_);
+		auto backpack = std::make_unique<Map::Backpack>();
+		backpack->pos = Vec3(8.0f, 8.0f, 0.5f);
+		backpack->armor = 2;
+		map->AddBackpack(std::move(backpack));
+		map->Shoot(2, 1, Vec3(9.0f, 5.5f, 0.5f), Vec3(-1.0f, 0.0f, 0.0f), now_);
+		good_ = Save(*map, now_);
+	}
+
+	// The offsets above fit the save.
+	void ExpectOffsetsFit()
+	{
+		using namespace Offsets;
+		ASSERT_EQ(1u, Get<uint32_t>(good_, c_walls_count));
+		ASSERT_EQ(c_texture_solid, Get<uint8_t>(good_, c_wall_texture));
+		ASSERT_EQ(1u, Get<uint8_t>(good_, c_rocket_type));
+		ASSERT_EQ(3u, Get<uint16_t>(good_, c_rocket_id));
+		ASSERT_EQ(-1.0f, Get<float>(good_, c_rocket_direction));
+		ASSERT_EQ(1u, Get<uint16_t>(good_, c_mine_id));
+		ASSERT_EQ(7.0f, Get<float>(good_, c_mine_position));
+		ASSERT_EQ(2u, Get<uint16_t>(good_, c_backpack));
+		ASSERT_EQ(2u, Get<uint8_t>(good_, c_backpack_armor));
+		ASSERT_EQ(2u, Get<uint32_t>(good_, c_actors_count));
+		ASSERT_EQ(2u, Get<uint16_t>(good_, c_monster));
+		ASSERT_EQ(1u, Get<uint8_t>(good_, c_monster_type));
+		ASSERT_EQ(c_test_monster_life, Get<int32_t>(good_, c_monster_health));
+		ASSERT_EQ(3u, Get<uint16_t>(good_, c_player));
+		ASSERT_EQ(0u, Get<uint8_t>(good_, c_player + 2)) << "the player";
+		ASSERT_EQ(100, Get<int32_t>(good_, c_player_health));
+		ASSERT_EQ(resources_->weapons_description[0].max_ammo, Get<uint8_t>(good_, c_ammo));
+		ASSERT_EQ(uint32_t(Player::WeaponState::Switching), Get<uint32_t>(good_, c_weapon_state));
+		ASSERT_EQ(0u, Get<uint32_t>(good_, c_lights_count));
+		ASSERT_EQ(c_lights_count + 4 + 64 * 64 * 5, good_.size());
+		ASSERT_TRUE(Load(good_, now_)->IsRestoredOk());
+	}
+
 	struct Damage
 	{
 		const char* what;
 		std::function<void(SaveLoadBuffer&)> apply;
 	};
+
+	SaveLoadBuffer good_;
+};
+
+TEST_F(MapDamagedSaveTest, DamagedSavesAreRefusedWithALogLine)
+{
+	ExpectOffsetsFit();
+	using namespace Offsets;
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float infinity = std::numeric_limits<float>::infinity();
+	const auto ready_at = [](float stage)
+	{
+		return [stage](SaveLoadBuffer& b)
+		{
+			Put<uint32_t>(b, c_weapon_state, uint32_t(Player::WeaponState::Ready));
+			Put<float>(b, c_switch_stage, stage);
+		};
+	};
 	const Damage damages[] = {
 		{"empty", [](SaveLoadBuffer& b) { b.clear(); }},
-		{"cut in the rocket", [](SaveLoadBuffer& b) { b.resize(Offsets::c_rocket + 20); }},
-		{"cut in the player", [](SaveLoadBuffer& b) { b.resize(Offsets::c_current_weapon); }},
+		{"cut in the rocket", [](SaveLoadBuffer& b) { b.resize(c_rocket + 20); }},
+		{"cut in the player", [](SaveLoadBuffer& b) { b.resize(c_current_weapon); }},
 		{"cut before the grids end", [](SaveLoadBuffer& b) { b.pop_back(); }},
-		{"walls count of another level", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_walls_count, 2); }},
-		{"procedures count of another level", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_procedures_count, 1); }},
-		{"huge rockets count", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_rockets_count, 0xFFFFFFFFu); }},
-		{"rockets count beyond the data", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_rockets_count, 60000); }},
-		{"huge actors count", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_actors_count, 0x80000000u); }},
-		{"wall texture", [](SaveLoadBuffer& b) { Put<uint8_t>(b, Offsets::c_wall_texture, 200); }},
-		{"rocket type", [](SaveLoadBuffer& b) { Put<uint8_t>(b, Offsets::c_rocket_type, 77); }},
-		{"rocket position", [=](SaveLoadBuffer& b) { Put<float>(b, Offsets::c_rocket + 8, infinity); }},
-		{"monster type", [](SaveLoadBuffer& b) { Put<uint8_t>(b, Offsets::c_monster_type, 99); }},
-		{"monster position", [=](SaveLoadBuffer& b) { Put<float>(b, Offsets::c_monster_base + 4, nan); }},
-		{"monster animation", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_monster_animation, 1000); }},
-		{"monster AI state", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_monster_ai_state, 7); }},
-		{"player life state", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_life_state, 3); }},
-		{"player weapon state", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_weapon_state, 3); }},
-		{"player weapon", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_current_weapon, 8); }},
-		{"player weapon far out", [](SaveLoadBuffer& b) { Put<uint32_t>(b, Offsets::c_current_weapon, 0x7FFFFFFFu); }},
+		{"walls count of another level", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_walls_count, 2); }},
+		{"procedures count of another level", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_procedures_count, 1); }},
+		{"huge rockets count", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_rockets_count, 0xFFFFFFFFu); }},
+		{"rockets count beyond the data", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_rockets_count, 60000); }},
+		{"huge actors count", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_actors_count, 0x80000000u); }},
+		{"wall texture", [](SaveLoadBuffer& b) { Put<uint8_t>(b, c_wall_texture, 200); }},
+		{"rocket type", [](SaveLoadBuffer& b) { Put<uint8_t>(b, c_rocket_type, 77); }},
+		{"rocket position", [=](SaveLoadBuffer& b) { Put<float>(b, c_rocket + 8, infinity); }},
+		{"monster type", [](SaveLoadBuffer& b) { Put<uint8_t>(b, c_monster_type, 99); }},
+		{"monster position", [=](SaveLoadBuffer& b) { Put<float>(b, c_monster_position, nan); }},
+		{"monster animation", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_monster_animation, 1000); }},
+		{"monster AI state", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_monster_ai_state, 7); }},
+		{"player life state", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_life_state, 3); }},
+		{"player weapon state", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_weapon_state, 3); }},
+		{"player weapon", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_current_weapon, 8); }},
+		{"player weapon far out", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_current_weapon, 0x7FFFFFFFu); }},
+		// Ids: one object or actor under each, none of the reserved ones.
+		{"two rockets under one id", [](SaveLoadBuffer& b) { RepeatRecord(b, c_rockets_count, c_rocket, c_rocket_size); }},
+		{"two backpacks under one id", [](SaveLoadBuffer& b) { RepeatRecord(b, c_backpacks_count, c_backpack, c_backpack_size); }},
+		{"mine under the rocket's id", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_mine_id, 3); }},
+		{"backpack under the mine's id", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_backpack, 1); }},
+		{"rocket id 0", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_rocket_id, 0); }},
+		{"mine id 0", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_mine_id, 0); }},
+		{"backpack id 0", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_backpack, 0); }},
+		{"player id 0", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_player, 0); }},
+		{"monster id 1", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_monster, 1); }},
+		{"player under the monster's id", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_player, 2); }},
+		{"monster under the player's id", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_monster, 3); }},
+		{"monster targets itself", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_monster_target, 2); }},
+		{"two light sources under one id", [](SaveLoadBuffer& b) { PutLightSources(b, {7, 7}); }},
+		// Numbers outside what the game keeps them in.
+		{"switch stage 2 of a ready weapon", ready_at(2.0f)},
+		{"switch stage below 0", [](SaveLoadBuffer& b) { Put<float>(b, c_switch_stage, -0.5f); }},
+		{"weapon animation", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_weapon_animation, 2); }},
+		{"rocket direction far from unit", [](SaveLoadBuffer& b) { Put<float>(b, c_rocket_direction, -1.0e18f); }},
+		{"rocket direction short", [](SaveLoadBuffer& b) { Put<float>(b, c_rocket_direction, -0.5f); }},
+		{"rocket far away", [](SaveLoadBuffer& b) { Put<float>(b, c_rocket_position, 1.0e9f); }},
+		{"rocket trail negative", [](SaveLoadBuffer& b) { Put<float>(b, c_rocket_trail, -1.0f); }},
+		{"mine far away", [](SaveLoadBuffer& b) { Put<float>(b, c_mine_position, -3.0e10f); }},
+		{"backpack armor", [](SaveLoadBuffer& b) { Put<uint8_t>(b, c_backpack_armor, Player::c_max_armor + 1); }},
+		{"monster far away", [](SaveLoadBuffer& b) { Put<float>(b, c_monster_position + 8, 1.0e20f); }},
+		{"living monster without health", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_monster_health, 0); }},
+		{"monster above its life", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_monster_health, c_test_monster_life + 1); }},
+		{"dead monster with health", [](SaveLoadBuffer& b) { Put<uint32_t>(b, c_monster_ai_state, 6); }},
+		{"monster falling too fast", [](SaveLoadBuffer& b) { Put<float>(b, c_monster_vertical_speed, -100.0f); }},
+		{"player far away", [](SaveLoadBuffer& b) { Put<float>(b, c_player_position, 1.0e9f); }},
+		{"player angle", [](SaveLoadBuffer& b) { Put<float>(b, c_player_angle, -7.0f); }},
+		{"living player at -2147483632 health", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_player_health, -2147483632); }},
+		{"living player without health", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_player_health, 0); }},
+		{"player above the most health", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_player_health, Player::c_max_health + 1); }},
+		{"dead player above the most health",
+			[](SaveLoadBuffer& b)
+			{
+				Put<uint32_t>(b, c_life_state, uint32_t(Player::LifeState::Dead));
+				Put<int32_t>(b, c_player_health, 100000);
+			}},
+		{"armor 0x7FFFFFF0", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_armor, 0x7FFFFFF0); }},
+		{"negative armor", [](SaveLoadBuffer& b) { Put<int32_t>(b, c_armor, -1); }},
+		{"ammunition above its cap", [](SaveLoadBuffer& b) { Put<uint8_t>(b, c_ammo + 2 * 3, 101); }},
+		{"acceleration 1e38", [](SaveLoadBuffer& b) { Put<float>(b, c_acceleration, 1.0e38f); }},
+		{"negative acceleration", [](SaveLoadBuffer& b) { Put<float>(b, c_acceleration, -0.1f); }},
+		{"player rising too fast", [](SaveLoadBuffer& b) { Put<float>(b, c_velocity + 8, 6.0f); }},
+		{"player racing", [](SaveLoadBuffer& b) { Put<float>(b, c_velocity, 1.0e30f); }},
+		{"view pitch", [](SaveLoadBuffer& b) { Put<float>(b, c_view_pitch, 100.0f); }},
 	};
 	for (const Damage& damage : damages)
 	{
-		SaveLoadBuffer broken = good;
+		SaveLoadBuffer broken = good_;
 		damage.apply(broken);
 		log_.clear();
 		EXPECT_FALSE(Load(broken, now_)->IsRestoredOk()) << damage.what;
 		ASSERT_FALSE(log_.empty()) << damage.what;
 		EXPECT_EQ(0u, log_.back().find("Error, save")) << damage.what << ": " << log_.back();
+	}
+}
+
+// The edges of what a game makes still load.
+TEST_F(MapDamagedSaveTest, ValuesAGameCanReachAreKept)
+{
+	ExpectOffsetsFit();
+	using namespace Offsets;
+	const Damage reachable[] = {
+		{"dying player below 0 health",
+			[](SaveLoadBuffer& b)
+			{
+				Put<uint32_t>(b, c_life_state, uint32_t(Player::LifeState::Dying));
+				Put<int32_t>(b, c_player_health, -2147483000);
+			}},
+		{"dead player given the god mode",
+			[](SaveLoadBuffer& b)
+			{
+				Put<uint32_t>(b, c_life_state, uint32_t(Player::LifeState::Dead));
+				Put<int32_t>(b, c_player_health, Player::c_max_health);
+			}},
+		{"full player",
+			[](SaveLoadBuffer& b)
+			{
+				Put<int32_t>(b, c_player_health, Player::c_max_health);
+				Put<int32_t>(b, c_armor, Player::c_max_armor);
+				Put<uint8_t>(b, c_ammo + 2 * 3, 100);
+				Put<float>(b, c_acceleration, 1.0f);
+				Put<float>(b, c_switch_stage, 1.0f);
+				Put<float>(b, c_velocity + 8, -5.0f);
+			}},
+		{"dead monster torn apart",
+			[](SaveLoadBuffer& b)
+			{
+				Put<uint32_t>(b, c_monster_ai_state, 6);
+				Put<int32_t>(b, c_monster_health, -500);
+			}},
+		{"light sources", [](SaveLoadBuffer& b) { PutLightSources(b, {0, 7, 65535}); }},
+		{"high ids", [](SaveLoadBuffer& b) { Put<uint16_t>(b, c_mine_id, 65535); Put<uint16_t>(b, c_player, 65535); }},
+	};
+	for (const Damage& values : reachable)
+	{
+		SaveLoadBuffer save = good_;
+		values.apply(save);
+		const auto restored = Load(save, now_);
+		ASSERT_TRUE(restored->IsRestoredOk()) << values.what << ": " << (log_.empty() ? "" : log_.back());
+		EXPECT_TRUE(save == Save(*restored, now_)) << values.what;
 	}
 }
 
@@ -366,20 +558,32 @@ TEST_F(ServerSaveTest, DamagedSaveIsRefusedAndTheRunningMapStays)
 	server->Save(save);
 	const Map* const map = server->GetMap();
 
-	const size_t c_walls_count = 12 + 4; // after game mode, map number, difficulty and the random state
-	for (const size_t cut : {size_t(4), size_t(30), save.size() / 2, save.size() - 1, save.size() + 1})
+	const size_t c_difficulty = 8; // after game mode and map number
+	const size_t c_walls_count = 12 + 4; // after the difficulty and the random state
+	const std::pair<std::string, std::function<void(SaveLoadBuffer&)>> damages[] = {
+		{"cut at 4", [](SaveLoadBuffer& b) { b.resize(4); }},
+		{"cut at 30", [](SaveLoadBuffer& b) { b.resize(30); }},
+		{"cut in the middle", [](SaveLoadBuffer& b) { b.resize(b.size() / 2); }},
+		{"cut at the end", [](SaveLoadBuffer& b) { b.pop_back(); }},
+		{"huge walls count", [=](SaveLoadBuffer& b) { Put<uint32_t>(b, c_walls_count, 0xFFFFFFFFu); }},
+		// Restarting the level takes the difficulty again: only easy, normal or hard.
+		{"no difficulty", [=](SaveLoadBuffer& b) { Put<uint32_t>(b, c_difficulty, 0); }},
+		{"two difficulties", [=](SaveLoadBuffer& b) { Put<uint32_t>(b, c_difficulty, c_difficulty_easy | c_difficulty_hard); }},
+		{"deathmatch placement as difficulty", [=](SaveLoadBuffer& b) { Put<uint32_t>(b, c_difficulty, c_deathmatch_placement_flag); }},
+		{"difficulty far out", [=](SaveLoadBuffer& b) { Put<uint32_t>(b, c_difficulty, 0x80000002u); }},
+	};
+	ASSERT_EQ(c_difficulty_normal, Get<uint32_t>(save, c_difficulty));
+	for (const auto& [what, damage] : damages)
 	{
 		SaveLoadBuffer broken = save;
-		if (cut > save.size())
-			Put<uint32_t>(broken, c_walls_count, 0xFFFFFFFFu);
-		else
-			broken.resize(cut);
+		damage(broken);
 		log_.clear();
 		uint32_t position = 0;
-		EXPECT_FALSE(server->Load(broken, position)) << cut;
-		EXPECT_TRUE(Logged("Loading failed")) << cut;
-		EXPECT_EQ(map, server->GetMap()) << "the running game goes on";
+		EXPECT_FALSE(server->Load(broken, position)) << what;
+		EXPECT_TRUE(Logged("Loading failed")) << what;
+		EXPECT_EQ(map, server->GetMap()) << what << ": the running game goes on";
 	}
+	EXPECT_EQ(c_difficulty_normal, server->GetMap()->GetDifficulty());
 }
 
 TEST_F(ServerSaveTest, EveryOneOfTheTenSlotsSavesAndLoadsTheGame)

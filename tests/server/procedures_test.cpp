@@ -271,6 +271,41 @@ TEST_F(ProceduresTest, MortalDoorCrushesOthersDoNot)
 	}
 }
 
+// A mortal door stops 0.37 short of a player pressed against a wall: the player's
+// crushing circle is the description radius of monster 0, not its collision body.
+TEST_F(ProceduresTest, PlayersAreCrushedWithinTheirDescriptionRadius)
+{
+	struct Case
+	{
+		float description_radius;
+		bool crushed;
+	};
+	for (const Case& c : {Case{MonsterBase::c_player_radius, false}, Case{0.5f, true}})
+	{
+		SCOPED_TRACE(c.description_radius);
+		map_data_ = MakeEmptyMapData();
+		resources_->monsters_description[0].radius = c.description_radius;
+		AddIndexedDynamicWall(10, 10, 10.0f, 12.0f, 10.0f, 9.0f, c_texture_two_sided); // faces +x
+		AddIndexedDynamicWall(11, 10, 11.1f, 9.0f, 11.1f, 12.0f, c_texture_two_sided); // stands still
+		MapData::Procedure procedure;
+		procedure.speed = 5.0f;
+		procedure.back_wait = 10.0f;
+		procedure.mortal = true;
+		procedure.action_commands = {Command(CommandId::Move, {10, 10, 128, 0})}; // half a cell
+		const uint32_t door = AddProcedure(procedure);
+		BuildWithPlayer({10.9f, 10.5f, 0.0f});
+		Messages::PlayerMove walk_east;
+		walk_east.acceleration = 255;
+		player_->ProcessMoveMessage(walk_east);
+
+		StartAndBeginForward(door);
+		ASSERT_TRUE(StepUntil(door, State::BackWait));
+		EXPECT_NEAR(10.5f, WallEnd(0, 0).x, 1e-3f);
+		EXPECT_NEAR(10.866f, player_->Position().x, 0.01f) << "held by the wall behind";
+		EXPECT_EQ(c.crushed, player_->Health() <= 0);
+	}
+}
+
 TEST_F(ProceduresTest, SwitchModelsAnimateForwardOnceAndBack)
 {
 	const uint8_t lever = AddModelKind(0.2f, -1, 0, 0, 81, 1.0f, 10); // starts stopped
