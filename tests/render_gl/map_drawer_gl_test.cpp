@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 namespace Varkhold
 {
@@ -514,8 +515,11 @@ TEST_P(MapDrawerGLTest, NewPlayerColourLeavesTheAnimationStoreBound)
 	birth.initial_state.body_parts_mask = 255;
 	state.ProcessMonsterBirth(birth);
 
-	g_draw_elements_base_vertex = glDrawElementsBaseVertex;
-	glDrawElementsBaseVertex = RecordUnit2AndDraw;
+	struct RecordDraws
+	{
+		RecordDraws() { g_draw_elements_base_vertex = std::exchange(glDrawElementsBaseVertex, RecordUnit2AndDraw); }
+		~RecordDraws() { glDrawElementsBaseVertex = g_draw_elements_base_vertex; }
+	} record_draws;
 	const auto draw_and_record = [&]
 	{
 		g_unit2_at_draws.clear();
@@ -528,7 +532,6 @@ TEST_P(MapDrawerGLTest, NewPlayerColourLeavesTheAnimationStoreBound)
 	ASSERT_EQ(state.GetMonsters().at(7).color, 3);
 	const std::set<std::pair<GLint, GLint>> new_colour = draw_and_record();
 	const std::set<std::pair<GLint, GLint>> known_colour = draw_and_record();
-	glDrawElementsBaseVertex = g_draw_elements_base_vertex;
 
 	ASSERT_FALSE(colour_0.empty());
 	for (const auto& [texture, format] : new_colour)
