@@ -175,18 +175,20 @@ protected:
 	// Both renderers' pictures, 0xRRGGBB, rows from the top: [0] software, [1] OpenGL.
 	std::array<std::vector<uint32_t>, 2> RenderBoth(const MapState& state, const Camera& camera)
 	{
+		if (!soft_)
+		{
+			RenderingContextSoft soft_context = frame_->Context();
+			soft_context.component_positions = {2, 1, 0, 3};
+			soft_ = std::make_unique<MapDrawerSoft>(settings_, resources_, soft_context);
+			soft_->SetMap(level_);
+			gl_ = std::make_unique<MapDrawerGL>(settings_, resources_, context_);
+			gl_->SetMap(level_);
+		}
 		const View view = MakeView(camera);
-		RenderingContextSoft soft_context = frame_->Context();
-		soft_context.component_positions = {2, 1, 0, 3};
-		MapDrawerSoft soft(settings_, resources_, soft_context);
-		soft.SetMap(level_);
 		frame_->Clear(0xFF000000);
-		soft.Draw(state, view.matrix, camera.position, view.planes, 0);
-
-		MapDrawerGL gl(settings_, resources_, context_);
-		gl.SetMap(level_);
+		soft_->Draw(state, view.matrix, camera.position, view.planes, 0);
 		ClearBlack();
-		gl.Draw(state, view.matrix, camera.position, view.planes, 0);
+		gl_->Draw(state, view.matrix, camera.position, view.planes, 0);
 
 		std::array<std::vector<uint32_t>, 2> out;
 		std::vector<uint8_t> rgba(size_t(Width()) * Height() * 4);
@@ -226,6 +228,9 @@ protected:
 	GameResourcesConstPtr resources_;
 	MapDataConstPtr level_;
 	std::unique_ptr<TestSupport::DrawersFrame> frame_;
+	// Made by the first picture, for the fixture's level; the OpenGL one goes before the window.
+	std::unique_ptr<MapDrawerSoft> soft_;
+	std::unique_ptr<MapDrawerGL> gl_;
 };
 
 TEST_P(MapDrawersParityTest, SkyGoesAroundTheHorizonAlike)
