@@ -6,12 +6,12 @@ out vec4 color;
 
 const float pi = 3.1415926535;
 
-// The picture goes four times around the horizon and once over three tens of degrees up.
+// The picture goes five times around the horizon and once over three tens of degrees up.
 void main()
 {
 	vec3 d = normalize(f_direction);
 	float azimuth = atan(d.y, d.x);
 	float elevation = asin(clamp(d.z, -1.0, 1.0));
-	vec2 uv = vec2(azimuth * 2.0 / pi, 1.0 - elevation * 6.0 / pi);
+	vec2 uv = vec2(azimuth * 5.0 / (2.0 * pi), 1.0 - elevation * 6.0 / pi);
 	color = vec4(texture(tex, uv).rgb, 1.0);
 }

@@ -11,8 +11,10 @@ out vec4 color;
 void main()
 {
 	vec4 c = texture(tex, vec3(f_tex_coord, f_tex_id));
-	if (c.a < 0.5)
+	// Only alpha-tested triangles have holes; the others draw colour 0 as it is.
+	bool alpha_test = f_alpha_test > 0.5;
+	if (alpha_test && c.a < 0.5)
 		discard;
 	vec3 light = vec3(texture(lightmap, f_lightmap_coord).r * 1.3);
-	color = vec4(c.rgb * light, c.a);
+	color = vec4(c.rgb * light, alpha_test ? c.a : 1.0);
 }

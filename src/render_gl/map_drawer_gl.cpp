@@ -193,6 +193,9 @@ Texture& MapDrawerGL::GetPlayerSkin(uint8_t color)
 		const std::vector<uint8_t> rgba = MakePlayerSkinRGBA(model, game_resources_->palette, uint8_t(c));
 		if (rgba.empty())
 			return monsters_models_.front().texture;
+		// Made while a frame draws: the new texture is bound on unit 0, where it goes
+		// anyway, never on the unit that holds the monsters' animation store.
+		glActiveTexture(GL_TEXTURE0);
 		skin = Texture(PixelFormat::RGBA8, model.texture_width, model.texture_height, rgba.data());
 		skin.SetFiltration(filter_textures_ ? TextureFiltration::LinearMipmapLinear : TextureFiltration::NearestMipmapLinear,
 			filter_textures_ ? TextureFiltration::Linear : TextureFiltration::Nearest);

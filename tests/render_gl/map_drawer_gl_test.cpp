@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 namespace Varkhold
 {
@@ -481,6 +482,62 @@ TEST_P(MapDrawerGLTest, StaticLightingUsesTheLevelLightmapForBoth)
 		EXPECT_EQ(coord[0] * 1000 + coord[1], 1001);
 	else
 		EXPECT_EQ(coord[0] * 1000 + coord[1], 200201) << "left untouched";
+}
+
+// What unit 2 holds at each model draw: the texture and its format.
+std::vector<std::pair<GLint, GLint>> g_unit2_at_draws;
+PFNGLDRAWELEMENTSBASEVERTEXPROC g_draw_elements_base_vertex = nullptr;
+
+void RecordUnit2AndDraw(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint base_vertex)
+{
+	GLint active = 0, texture = 0, format = 0;
+	::glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+	glActiveTexture(GL_TEXTURE2);
+	::glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+	if (texture != 0)
+		::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+	glActiveTexture(GLenum(active));
+	g_unit2_at_draws.emplace_back(texture, format);
+	g_draw_elements_base_vertex(mode, count, type, indices, base_vertex);
+}
+
+TEST_P(MapDrawerGLTest, NewPlayerColourLeavesTheAnimationStoreBound)
+{
+	settings_.SetInt("r_animations_storage", 2); // the store is a 2D texture on unit 2
+	auto drawer = MakeDrawer();
+	drawer->SetMap(level_);
+	MapState state(level_, resources_, Time());
+	const Camera camera{Vec3(3.5f, 3.5f, 0.75f), 0.0f, 0.0f};
+	Messages::MonsterBirth birth{};
+	birth.monster_id = 7;
+	birth.initial_state.position = {int16_t(3.5f * 256), int16_t(5.5f * 256), 0};
+	birth.initial_state.monster_type = 0; // a player: its skin depends on its colour
+	birth.initial_state.body_parts_mask = 255;
+	state.ProcessMonsterBirth(birth);
+
+	struct RecordDraws
+	{
+		RecordDraws() { g_draw_elements_base_vertex = std::exchange(glDrawElementsBaseVertex, RecordUnit2AndDraw); }
+		~RecordDraws() { glDrawElementsBaseVertex = g_draw_elements_base_vertex; }
+	} record_draws;
+	const auto draw_and_record = [&]
+	{
+		g_unit2_at_draws.clear();
+		Render(*drawer, state, camera);
+		return std::set(g_unit2_at_draws.begin(), g_unit2_at_draws.end());
+	};
+	const std::set<std::pair<GLint, GLint>> colour_0 = draw_and_record();
+	birth.initial_state.flags = uint8_t(3 << Messages::MonsterState::c_color_shift);
+	state.ProcessMonsterBirth(birth);
+	ASSERT_EQ(state.GetMonsters().at(7).color, 3);
+	const std::set<std::pair<GLint, GLint>> new_colour = draw_and_record();
+	const std::set<std::pair<GLint, GLint>> known_colour = draw_and_record();
+
+	ASSERT_FALSE(colour_0.empty());
+	for (const auto& [texture, format] : new_colour)
+		EXPECT_EQ(format, GL_RGBA16I) << "texture " << texture << " sampled as an animation store";
+	EXPECT_EQ(new_colour, colour_0);
+	EXPECT_EQ(known_colour, colour_0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lighting, MapDrawerGLTest, testing::Bool(),
