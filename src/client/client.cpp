@@ -203,7 +203,9 @@ void Client::Loop(const InputState& input_state, bool paused)
 
 void Client::ProcessMessages()
 {
+	map_changed_in_extraction_ = false;
 	connection_->extractor.ProcessMessages(*this);
+	map_changed_in_extraction_ = false;
 	if (!connection_->extractor.IsValid())
 	{
 		// The server is a peer too: a broken stream ends the game.

@@ -138,9 +138,14 @@ void Client::ProcessMapChange(const Messages::MapChange& message)
 	};
 
 	// A level change reloads the level and rebuilds the drawers: one per loop,
-	// so that a stream of them cannot stall a frame. The rest wait in order.
-	if (connection_ != nullptr)
-		connection_->extractor.StopAfterCurrentMessage();
+	// so that a stream of them cannot stall a frame. A second one waits for
+	// the next loop with all that follows it.
+	if (map_changed_in_extraction_ && connection_ != nullptr)
+	{
+		connection_->extractor.StopAndKeepCurrentMessage();
+		return;
+	}
+	map_changed_in_extraction_ = true;
 
 	Log::Info("Changing client map to ", uint32_t(message.map_number));
 	progress(0.0f);

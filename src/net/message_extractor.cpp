@@ -43,7 +43,7 @@ bool MessageExtractor::ProcessChannel(Channel& channel, ReadFunction read, void*
 
 		const unsigned total = channel.fill + got;
 		unsigned offset = 0;
-		while (offset < total && !stop_requested_)
+		while (offset < total)
 		{
 			const uint8_t id = channel.buffer[offset];
 			if (!IsValidMessageId(id))
@@ -56,6 +56,8 @@ bool MessageExtractor::ProcessChannel(Channel& channel, ReadFunction read, void*
 				break;
 			if (id != uint8_t(MessageId::Dummy))
 				dispatch(context, channel.buffer.data() + offset);
+			if (stop_requested_)
+				break; // the handler keeps this message for the next call
 			offset = end;
 		}
 

@@ -31,10 +31,10 @@ public:
 
 	bool IsValid() const { return !invalid_; }
 
-	// Called by a handler from within ProcessMessages: the message it is
-	// handling is the last of this call; the following ones, read or not,
-	// wait for the next call in order.
-	void StopAfterCurrentMessage() { stop_requested_ = true; }
+	// Called by a handler from within ProcessMessages, for a message it did
+	// not act on: the call ends, and that message comes first at the next
+	// call, the following ones after it in order.
+	void StopAndKeepCurrentMessage() { stop_requested_ = true; }
 
 private:
 	using DispatchFunction = void (*)(void* context, const uint8_t* message);

@@ -223,24 +223,25 @@ TEST(ClientHostileStream, OneMapChangePerLoopAndTheRestFollowInOrder)
 		Messages::MapChange change;
 		change.map_number = map;
 		f.SendReliable(change);
+		// What follows a change belongs to the new level.
+		Messages::MonsterBirth birth;
+		birth.monster_id = uint16_t(10 + map);
+		f.SendReliable(birth);
 	}
-	// Sent after the changes, so it belongs to the last level.
-	Messages::PlayerState state;
-	state.health = 77;
-	f.SendReliable(state);
 
 	for (size_t loop = 0; loop < std::size(maps); ++loop)
 	{
 		f.Loop();
 		EXPECT_EQ(CountLinesStartingWith(log, "Changing client map to "), loop + 1) << loop;
 		EXPECT_TRUE(log.Contains("Changing client map to " + std::to_string(maps[loop]))) << loop;
-		EXPECT_EQ(f.GetClient().GetPlayerState().health, 0) << loop;
+		const MapState::MonstersContainer& monsters = f.GetClient().GetMapState()->GetMonsters();
+		EXPECT_EQ(monsters.size(), 1u) << loop;
+		EXPECT_TRUE(monsters.contains(uint16_t(10 + maps[loop]))) << loop;
 		// Frames go on meanwhile.
 		EXPECT_EQ(f.ReceivedMoves().size(), 1u) << loop;
 	}
 	f.Loop();
 	EXPECT_EQ(CountLinesStartingWith(log, "Changing client map to "), std::size(maps));
-	EXPECT_EQ(f.GetClient().GetPlayerState().health, 77);
 }
 
 TEST(ClientHostileStream, AFloodOfMapChangesTakesOneEachLoop)
