@@ -179,7 +179,14 @@ void BM_FloodedMapStateFrameSoft(benchmark::State& state)
 	// Births age at once: what is left is what a frame right after the stream sees.
 	map_state.Tick(Time::FromSeconds(0.05));
 
-	// Eight views from the middle of the level, all round.
+	// Eight views from the first player start, all round.
+	Vec2 eye(32.0f, 32.0f);
+	for (const MapData::Monster& start : game.map->monsters)
+		if (start.monster_id == 0)
+		{
+			eye = Vec2(start.x, start.y);
+			break;
+		}
 	struct View
 	{
 		Mat4 view;
@@ -191,7 +198,7 @@ void BM_FloodedMapStateFrameSoft(benchmark::State& state)
 	{
 		MovementController controller(settings, Vec3(0.0f, 0.0f, float(i) * 0.785f), float(c_width) / float(c_height));
 		View view;
-		view.position = Vec3(32.0f, 32.0f, 0.75f);
+		view.position = Vec3(eye, 0.75f);
 		view.view = controller.GetViewRotationAndProjectionMatrix();
 		controller.GetViewClipPlanes(view.position, view.planes);
 		views.push_back(view);
