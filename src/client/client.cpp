@@ -162,9 +162,14 @@ void Client::Loop(const InputState& input_state, bool paused)
 
 	if (cutscene_ != nullptr)
 	{
-		// Nothing moves and no PlayerMove goes out while the cutscene plays.
+		// Nothing moves and no PlayerMove goes out while the cutscene plays,
+		// but what the server sent meanwhile still ages and expires.
 		if (!cutscene_->IsOver())
+		{
+			if (map_state_ != nullptr)
+				map_state_->Tick(current_time_);
 			return;
+		}
 		cutscene_.reset();
 		SetMapForSound(current_map_data_);
 		SetMapForDrawers();
@@ -198,7 +203,9 @@ void Client::Loop(const InputState& input_state, bool paused)
 
 void Client::ProcessMessages()
 {
+	map_changed_in_extraction_ = false;
 	connection_->extractor.ProcessMessages(*this);
+	map_changed_in_extraction_ = false;
 	if (!connection_->extractor.IsValid())
 	{
 		// The server is a peer too: a broken stream ends the game.

@@ -145,6 +145,7 @@ private:
 	const CommandsMapPtr commands_;
 
 	std::unique_ptr<PeerConnection> connection_;
+	bool map_changed_in_extraction_ = false; // one level change per loop
 
 	Time current_time_;
 	Time pause_offset_;

@@ -6,6 +6,7 @@
 #include "common/math_utils.h"
 #include "net/message_dispatch.h"
 #include "net/message_encoding.h"
+#include "net/peer_connection.h"
 #include "resources/game_resources.h"
 #include "resources/map_data.h"
 #include "resources/map_loader.h"
@@ -135,6 +136,16 @@ void Client::ProcessMapChange(const Messages::MapChange& message)
 		if (draw_loading_callback_)
 			draw_loading_callback_(value, "Client");
 	};
+
+	// A level change reloads the level and rebuilds the drawers: one per loop,
+	// so that a stream of them cannot stall a frame. A second one waits for
+	// the next loop with all that follows it.
+	if (map_changed_in_extraction_ && connection_ != nullptr)
+	{
+		connection_->extractor.StopAndKeepCurrentMessage();
+		return;
+	}
+	map_changed_in_extraction_ = true;
 
 	Log::Info("Changing client map to ", uint32_t(message.map_number));
 	progress(0.0f);

@@ -3,10 +3,24 @@
 #include "resources/map_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Varkhold
 {
+
+namespace
+{
+
+// The shadow light hangs at this height and is used up to this far away in the xy plane.
+constexpr float c_shadow_light_height = 4.0f;
+constexpr float c_shadow_light_max_distance = 2.5f;
+// Closer to the light, a shadow stretches without a useful bound.
+constexpr float c_shadow_bounds_min_clearance = 0.25f;
+// Covers the drawers' small lift of the shadow and rounding.
+constexpr float c_shadow_bounds_margin = 0.0625f;
+
+} // namespace
 
 void SortSpriteEffectsByDistance(
 	const MapState::SpriteEffects& effects,
@@ -57,9 +71,9 @@ bool FindNearestLightPos(
 			consider(light.pos);
 	}
 
-	if (!(best_square_distance < 2.5f * 2.5f))
+	if (!(best_square_distance < c_shadow_light_max_distance * c_shadow_light_max_distance))
 		return false;
-	out_light_pos = Vec3(best_position, 4.0f);
+	out_light_pos = Vec3(best_position, c_shadow_light_height);
 	return true;
 }
 
@@ -88,6 +102,31 @@ bool BBoxIsOutsideView(const ViewClipPlanes& clip_planes, const BoundingBox& bbo
 			return true;
 	}
 	return false;
+}
+
+bool GetShadowBounds(const BoundingBox& frame_box, const Vec3& position, BoundingBox& out)
+{
+	// In the object's own axes the light is at height h, less than the
+	// greatest distance d away in xy. A point p of the box at height z < h
+	// lands at L + (p - L) * t with t = h / (h - z), so at most
+	// t_max * |p.xy| + |1 - t| * d from the object's axis, t_max * (|p.xy| + d)
+	// with t_max at least 1.
+	const float h = c_shadow_light_height - position.z;
+	const float top = frame_box.max.z;
+	if (!(frame_box.min.x <= frame_box.max.x && frame_box.min.y <= frame_box.max.y && frame_box.min.z <= top) ||
+		!(h >= c_shadow_bounds_min_clearance && h - top >= c_shadow_bounds_min_clearance))
+		return false;
+
+	const float t_max = std::max(1.0f, h / (h - top));
+	const float ax = std::max(std::abs(frame_box.min.x), std::abs(frame_box.max.x));
+	const float ay = std::max(std::abs(frame_box.min.y), std::abs(frame_box.max.y));
+	// The drawers bound the shadow by a rectangle in the object's turned
+	// axes: its corners lie within sqrt(2) of that radius.
+	const float radius =
+		t_max * (std::sqrt(ax * ax + ay * ay) + c_shadow_light_max_distance) * std::sqrt(2.0f) + c_shadow_bounds_margin;
+	out.min = Vec3(position.x - radius, position.y - radius, position.z - c_shadow_bounds_margin);
+	out.max = Vec3(position.x + radius, position.y + radius, position.z + c_shadow_bounds_margin);
+	return true;
 }
 
 } // namespace Varkhold

@@ -54,4 +54,11 @@ struct BoundingBox
 // Conservative: a box that no single plane excludes counts as visible.
 bool BBoxIsOutsideView(const ViewClipPlanes& clip_planes, const BoundingBox& bbox, const Mat4& model_matrix);
 
+// A flat world box at the object's own floor that holds every shadow the
+// light of FindNearestLightPos can make the object cast, whatever its angle,
+// so that the drawers can skip the light search for shadows out of sight.
+// False when the object reaches so near the light's height that no such box
+// is known; then it must be treated as visible.
+bool GetShadowBounds(const BoundingBox& frame_box, const Vec3& position, BoundingBox& out);
+
 } // namespace Varkhold

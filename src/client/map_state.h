@@ -154,6 +154,29 @@ public:
 	using ModelLightSourcesContainer = std::unordered_map<uint16_t, ModelLightSource>;
 	using FullscreenBlendEffects = std::vector<FullscreenBlendEffect>;
 
+	// The server is outside input: each table it fills is bounded, far above
+	// what a game makes, so that a hostile server can neither exhaust memory
+	// nor make every frame slow (the drawers walk these tables each frame).
+	// Births beyond a cap are dropped.
+	// An explosion makes 53 effects that live about a second.
+	static constexpr size_t c_max_sprite_effects = 8192;
+	// Eight per burst, living 8 s.
+	static constexpr size_t c_max_gibs = 1024;
+	// A few per death, living 20 s.
+	static constexpr size_t c_max_monsters_body_parts = 1024;
+	// One per explosion, living 0.4 s.
+	static constexpr size_t c_max_light_flashes = 1024;
+	// A few per hit or pickup, living 4 s.
+	static constexpr size_t c_max_fullscreen_blend_effects = 256;
+	// A level's monsters and the players.
+	static constexpr size_t c_max_monsters = 4096;
+	// Shots in flight of every player and monster.
+	static constexpr size_t c_max_rockets = 1024;
+	// Backpacks and mines.
+	static constexpr size_t c_max_dynamic_items = 1024;
+	// The level's switched lights; every shadow searches them.
+	static constexpr size_t c_max_light_sources = 256;
+
 	MapState(std::shared_ptr<const MapData> map_data, std::shared_ptr<const GameResources> game_resources, Time map_start_time);
 
 	const std::shared_ptr<const MapData>& GetMapData() const { return map_data_; }
@@ -200,6 +223,27 @@ public:
 	void ProcessMonsterPartBirth(const Messages::MonsterPartBirth& message);
 
 private:
+	enum class Table : uint32_t
+	{
+		SpriteEffects,
+		Gibs,
+		MonstersBodyParts,
+		LightFlashes,
+		FullscreenBlendEffects,
+		Monsters,
+		Rockets,
+		DynamicItems,
+		LightSources,
+	};
+
+	// False when the table already holds its cap; the first refusal per table is logged.
+	bool HasRoom(Table table, size_t size, size_t cap);
+	template <typename Container>
+	bool HasRoomForId(Table table, const Container& container, uint16_t id, size_t cap)
+	{
+		return container.contains(id) || HasRoom(table, container.size(), cap);
+	}
+
 	bool IsValidSpriteEffect(uint32_t effect_id) const;
 	void AddSpriteEffect(const Vec3& pos, const Vec3& speed, uint8_t effect_id);
 	void AddLightFlash(const Vec3& pos);
@@ -236,6 +280,8 @@ private:
 	LightSourcesContainer light_sources_;
 	ModelLightSourcesContainer model_light_sources_;
 	FullscreenBlendEffects fullscreen_blend_effects_;
+
+	uint32_t overflow_logged_ = 0; // Bit per Table.
 };
 
 } // namespace Varkhold

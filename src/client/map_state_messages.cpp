@@ -1,5 +1,6 @@
 #include "client/map_state.h"
 
+#include "common/log.h"
 #include "net/message_encoding.h"
 #include "resources/game_resources.h"
 #include "resources/map_data.h"
@@ -12,6 +13,22 @@
 
 namespace Varkhold
 {
+
+bool MapState::HasRoom(const Table table, const size_t size, const size_t cap)
+{
+	if (size < cap)
+		return true;
+	// Once per table and map: a flood must not become a flood of log lines.
+	const uint32_t bit = 1u << uint32_t(table);
+	if ((overflow_logged_ & bit) == 0)
+	{
+		overflow_logged_ |= bit;
+		static constexpr const char* c_table_names[] = {"sprite effects", "gibs", "monster body parts", "light flashes",
+			"fullscreen blend effects", "monsters", "rockets", "dynamic items", "light sources"};
+		Log::Info("Too many ", c_table_names[uint32_t(table)], " from server, more than ", cap, "; extra ones are dropped");
+	}
+	return false;
+}
 
 void MapState::ProcessMonsterState(const Messages::MonsterState& message)
 {
@@ -44,6 +61,8 @@ void MapState::ProcessMonsterBirth(const Messages::MonsterBirth& message)
 	if (message.initial_state.monster_type >= game_resources_->monsters_models.size())
 		return;
 	// A birth for a known id updates that monster.
+	if (!HasRoomForId(Table::Monsters, monsters_, uint16_t(message.monster_id), c_max_monsters))
+		return;
 	monsters_.try_emplace(uint16_t(message.monster_id));
 	Messages::MonsterState state = message.initial_state;
 	state.monster_id = message.monster_id; // The head's id decides which monster is born.
@@ -109,7 +128,8 @@ void MapState::ProcessRocketState(const Messages::RocketState& message)
 
 void MapState::ProcessRocketBirth(const Messages::RocketBirth& message)
 {
-	if (message.rocket_type >= game_resources_->rockets_models.size())
+	if (message.rocket_type >= game_resources_->rockets_models.size() ||
+		!HasRoomForId(Table::Rockets, rockets_, uint16_t(message.rocket_id), c_max_rockets))
 		return;
 
 	const auto [it, inserted] = rockets_.try_emplace(uint16_t(message.rocket_id));
@@ -132,7 +152,8 @@ void MapState::ProcessRocketDeath(const Messages::RocketDeath& message)
 
 void MapState::ProcessDynamicItemBirth(const Messages::DynamicItemBirth& message)
 {
-	if (message.item_type_id >= game_resources_->items_models.size())
+	if (message.item_type_id >= game_resources_->items_models.size() ||
+		!HasRoomForId(Table::DynamicItems, dynamic_items_, uint16_t(message.item_id), c_max_dynamic_items))
 		return;
 
 	const auto [it, inserted] = dynamic_items_.try_emplace(uint16_t(message.item_id));
@@ -162,6 +183,8 @@ void MapState::ProcessDynamicItemDeath(const Messages::DynamicItemDeath& message
 
 void MapState::ProcessLightSourceBirth(const Messages::LightSourceBirth& message)
 {
+	if (!HasRoomForId(Table::LightSources, light_sources_, uint16_t(message.light_source_id), c_max_light_sources))
+		return;
 	const auto [it, inserted] = light_sources_.try_emplace(uint16_t(message.light_source_id));
 	if (!inserted)
 		return;
@@ -213,6 +236,8 @@ void MapState::ProcessParticleEffectBirth(const Messages::ParticleEffectBirth& m
 
 void MapState::ProcessFullscreenBlendEffectBirth(const Messages::FullscreenBlendEffectBirth& message)
 {
+	if (!HasRoom(Table::FullscreenBlendEffects, fullscreen_blend_effects_.size(), c_max_fullscreen_blend_effects))
+		return;
 	FullscreenBlendEffect effect;
 	effect.birth_time = current_time_;
 	effect.intensity = ByteToFraction(message.intensity);
@@ -226,6 +251,8 @@ void MapState::ProcessMonsterPartBirth(const Messages::MonsterPartBirth& message
 		return;
 	const Model& model = game_resources_->monsters_models[message.monster_type];
 	if (message.part_id >= model.submodels.size() || model.submodels[message.part_id].frames_count == 0)
+		return;
+	if (!HasRoom(Table::MonstersBodyParts, monsters_body_parts_.size(), c_max_monsters_body_parts))
 		return;
 
 	MonsterBodyPart part;

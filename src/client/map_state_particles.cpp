@@ -24,7 +24,7 @@ bool MapState::IsValidSpriteEffect(uint32_t effect_id) const
 void MapState::AddSpriteEffect(const Vec3& pos, const Vec3& speed, uint8_t effect_id)
 {
 	// The built-in patterns name fixed effects that small resource sets may lack.
-	if (!IsValidSpriteEffect(effect_id))
+	if (!IsValidSpriteEffect(effect_id) || !HasRoom(Table::SpriteEffects, sprite_effects_.size(), c_max_sprite_effects))
 		return;
 
 	SpriteEffect effect;
@@ -38,6 +38,8 @@ void MapState::AddSpriteEffect(const Vec3& pos, const Vec3& speed, uint8_t effec
 
 void MapState::AddLightFlash(const Vec3& pos)
 {
+	if (!HasRoom(Table::LightFlashes, light_flashes_.size(), c_max_light_flashes))
+		return;
 	LightFlash flash;
 	flash.pos = pos.xy();
 	flash.birth_time = current_time_;
@@ -134,7 +136,8 @@ void MapState::AddParticles(const Vec3& pos, uint32_t kind)
 			gib.angle1 = gib.angle2 = 0.0f;
 			gib.phase = rand.RandValue(0.0f, 16.0f);
 			gib.gib_id = kind - c_first_gib_particles;
-			gibs_.push_back(gib);
+			if (HasRoom(Table::Gibs, gibs_.size(), c_max_gibs))
+				gibs_.push_back(gib);
 		}
 	}
 }

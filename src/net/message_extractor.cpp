@@ -21,6 +21,7 @@ MessageExtractor::MessageExtractor(IConnectionPtr connection)
 
 void MessageExtractor::ProcessMessagesImpl(void* context, DispatchFunction dispatch)
 {
+	stop_requested_ = false;
 	if (invalid_)
 		return;
 	if (!ProcessChannel(reliable_, &IConnection::ReadRealiableData, context, dispatch))
@@ -33,11 +34,12 @@ bool MessageExtractor::ProcessChannel(Channel& channel, ReadFunction read, void*
 	for (unsigned reads = 0; reads < c_max_reads_per_channel; ++reads)
 	{
 		const unsigned space = c_buffer_size - channel.fill;
-		unsigned got = ((*connection_).*read)(channel.buffer.data() + channel.fill, space);
-		if (got == 0)
+		unsigned got = space == 0 ? 0 : ((*connection_).*read)(channel.buffer.data() + channel.fill, space);
+		if (got == 0 && !channel.unparsed)
 			return true;
 		if (got > space) // a connection never gives more than asked; never trust it to
 			got = space;
+		channel.unparsed = false;
 
 		const unsigned total = channel.fill + got;
 		unsigned offset = 0;
@@ -54,11 +56,18 @@ bool MessageExtractor::ProcessChannel(Channel& channel, ReadFunction read, void*
 				break;
 			if (id != uint8_t(MessageId::Dummy))
 				dispatch(context, channel.buffer.data() + offset);
+			if (stop_requested_)
+				break; // the handler keeps this message for the next call
 			offset = end;
 		}
 
 		std::memmove(channel.buffer.data(), channel.buffer.data() + offset, total - offset);
 		channel.fill = total - offset;
+		if (stop_requested_)
+		{
+			channel.unparsed = channel.fill != 0;
+			return false;
+		}
 	}
 	return true;
 }

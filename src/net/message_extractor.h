@@ -31,6 +31,11 @@ public:
 
 	bool IsValid() const { return !invalid_; }
 
+	// Called by a handler from within ProcessMessages, for a message it did
+	// not act on: the call ends, and that message comes first at the next
+	// call, the following ones after it in order.
+	void StopAndKeepCurrentMessage() { stop_requested_ = true; }
+
 private:
 	using DispatchFunction = void (*)(void* context, const uint8_t* message);
 	using ReadFunction = unsigned (IConnection::*)(uint8_t* out, unsigned maximum);
@@ -38,15 +43,17 @@ private:
 	struct Channel
 	{
 		std::array<uint8_t, c_buffer_size> buffer{};
-		unsigned fill = 0; // bytes of an incomplete message kept from the last read
+		unsigned fill = 0; // bytes kept from the last read: an incomplete message, or more after a stop
+		bool unparsed = false; // whole messages may be among them (a stop came first)
 	};
 
 	void ProcessMessagesImpl(void* context, DispatchFunction dispatch);
-	// False once the stream turned out invalid.
+	// False once the stream turned out invalid or a handler asked to stop.
 	bool ProcessChannel(Channel& channel, ReadFunction read, void* context, DispatchFunction dispatch);
 
 	IConnectionPtr connection_;
 	bool invalid_ = false;
+	bool stop_requested_ = false;
 	Channel reliable_;
 	Channel unreliable_;
 };

@@ -21,6 +21,36 @@ void BindShadowGroup(const PolygonBuffer& buffer, const AnimationsStorage& anima
 	program.Uniform("animations_vertices_buffer", 0);
 }
 
+// True when all eight corners lie beyond one side of the clip volume, so
+// nothing inside the box can reach the screen.
+bool BoxIsOutsideClipVolume(const BoundingBox& box, const Mat4& m)
+{
+	uint32_t all_outside = 0x3F;
+	for (uint32_t i = 0; i < 8 && all_outside != 0; ++i)
+	{
+		const Vec3 p((i & 1) != 0 ? box.max.x : box.min.x, (i & 2) != 0 ? box.max.y : box.min.y,
+			(i & 4) != 0 ? box.max.z : box.min.z);
+		float clip[4];
+		for (uint32_t c = 0; c < 4; ++c)
+			clip[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
+		const float w = clip[3];
+		uint32_t outside = 0;
+		for (uint32_t c = 0; c < 3; ++c)
+			outside |= (clip[c] < -w ? 1u : 0u) << (2 * c) | (clip[c] > w ? 1u : 0u) << (2 * c + 1);
+		all_outside &= outside;
+	}
+	return all_outside != 0;
+}
+
+// The light search costs a pass over every light: only shadows that may be
+// seen are worth it (a flooded map state must not make each frame slow).
+bool ShadowIsOutsideView(const Submodel& model, uint32_t frame, const Vec3& pos, const Mat4& frame_matrix)
+{
+	BoundingBox box, bounds;
+	return GetFrameBox(model, frame, box) && GetShadowBounds(box, pos, bounds) &&
+		BoxIsOutsideClipVolume(bounds, frame_matrix);
+}
+
 } // namespace
 
 void MapDrawerGL::DrawModelShadow(const ModelGeometry& geometry, uint32_t frame, const Vec3& pos, float angle,
@@ -50,6 +80,9 @@ void MapDrawerGL::DrawStaticModelsShadows(const MapState& map_state, const Mat4&
 		if (id >= level_models_.geometry.size() || id >= map.models_description.size() || !object.visible ||
 			!map.models_description[id].cast_shadow)
 			continue;
+		if (id < map.models.size() &&
+			ShadowIsOutsideView(map.models[id], uint32_t(object.animation_frame), object.pos, frame_matrix))
+			continue;
 		Vec3 light;
 		if (!FindNearestLightPos(Vec2(object.pos.x, object.pos.y), map, map_state, false, light))
 			continue;
@@ -67,6 +100,10 @@ void MapDrawerGL::DrawItemsShadows(const MapState& map_state, const Mat4& frame_
 	{
 		if (item.picked_up || item.item_id >= item_models_.geometry.size() || item.item_id >= descriptions.size() ||
 			!descriptions[item.item_id].cast_shadow)
+			continue;
+		if (item.item_id < game_resources_->items_models.size() &&
+			ShadowIsOutsideView(game_resources_->items_models[item.item_id], uint32_t(item.animation_frame), item.pos,
+				frame_matrix))
 			continue;
 		Vec3 light;
 		if (!FindNearestLightPos(Vec2(item.pos.x, item.pos.y), *current_map_data_, map_state, true, light))
@@ -90,12 +127,14 @@ void MapDrawerGL::DrawMonstersShadows(const MapState& map_state, const Mat4& fra
 		if (monster.animation >= model.animations.size() ||
 			monster.animation_frame >= model.animations[monster.animation].frames_count)
 			continue;
+		const uint32_t frame = model.animations[monster.animation].first_frame + monster.animation_frame;
+		if (ShadowIsOutsideView(model, frame, monster.pos, frame_matrix))
+			continue;
 		Vec3 light;
 		if (!FindNearestLightPos(Vec2(monster.pos.x, monster.pos.y), *current_map_data_, map_state, true, light))
 			continue;
 		models_shadow_program_.Uniform("enabled_groups_mask", int(monster.body_parts_mask));
-		DrawModelShadow(monsters_models_[type].body, model.animations[monster.animation].first_frame + monster.animation_frame,
-			monster.pos, monster.angle + c_pi * 0.5f, light, frame_matrix);
+		DrawModelShadow(monsters_models_[type].body, frame, monster.pos, monster.angle + c_pi * 0.5f, light, frame_matrix);
 	}
 }
 

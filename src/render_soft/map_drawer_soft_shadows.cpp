@@ -28,6 +28,22 @@ bool ProjectToGround(const Vec3& light, const Vec3& p, Vec3& out)
 	return true;
 }
 
+// The light search costs a pass over every light: only shadows that may be
+// seen are worth it (a flooded map state must not make each frame slow).
+bool ShadowIsOutsideView(const ViewClipPlanes& planes, const Model& model, uint32_t frame, const Vec3& position)
+{
+	if (frame >= model.frames_bounding_boxes.size())
+		return false;
+	const FrameBoundingBox& box = model.frames_bounding_boxes[frame];
+	BoundingBox bounds;
+	if (!GetShadowBounds({Vec3(box.min[0], box.min[1], box.min[2]), Vec3(box.max[0], box.max[1], box.max[2])}, position,
+			bounds))
+		return false;
+	Mat4 identity;
+	identity.MakeIdentity();
+	return BBoxIsOutsideView(planes, bounds, identity);
+}
+
 } // namespace
 
 void MapDrawerSoft::DrawShadows(const MapState& map_state, const Mat4& frame_matrix, const Vec3& camera_position,
@@ -41,6 +57,8 @@ void MapDrawerSoft::DrawShadows(const MapState& map_state, const Mat4& frame_mat
 	const auto draw = [&](const std::vector<Model>& models, uint32_t index, uint32_t frame, const Vec3& position,
 						  const Mat4& rotation, bool all_lights)
 	{
+		if (index < models.size() && ShadowIsOutsideView(planes, models[index], frame, position))
+			return;
 		Vec3 light;
 		if (!FindNearestLightPos(position.xy(), *map_, map_state, all_lights, light))
 			return;
