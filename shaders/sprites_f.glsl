@@ -8,7 +8,8 @@ out vec4 color;
 
 void main()
 {
-	vec4 c = texture(tex, vec3(f_tex_coord, frame));
+	// Array layers are chosen by rounding: a frame shows from its start, not half a frame early.
+	vec4 c = texture(tex, vec3(f_tex_coord, floor(frame)));
 	if (c.a < 0.5)
 		discard;
 	color = vec4(c.rgb * f_light, c.a);

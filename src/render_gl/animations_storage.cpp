@@ -94,9 +94,10 @@ AnimationsStorage AnimationsStorage::Make(AnimationsStorageKind kind, std::vecto
 
 void AnimationsStorage::Bind(uint32_t unit) const
 {
+	// A group without models (a level with no objects of its own) has no store at all.
 	if (!texture_.IsEmpty())
 		texture_.Bind(unit);
-	else
+	else if (!texture_buffer_.IsEmpty())
 		texture_buffer_.Bind(unit);
 }
 

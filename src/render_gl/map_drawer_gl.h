@@ -56,6 +56,15 @@ public:
 		const Vec3& camera_position,
 		const ViewClipPlanes& view_clip_planes) override;
 
+	// What the last Draw did; read by tests.
+	struct FrameStats
+	{
+		uint32_t model_draws = 0; // objects drawn by every model pass
+		uint32_t opaque_pass_model_draws = 0; // of them, by the opaque pass
+		uint32_t relit_dynamic_walls = 0;
+	};
+	const FrameStats& GetFrameStats() const { return stats_; }
+
 	// Read by tests.
 	uint32_t GetSkyLoads() const { return sky_loads_; }
 	const FloorRange& GetFloorRange(uint32_t pass) const { return floors_ranges_[pass]; }
@@ -171,6 +180,7 @@ private:
 
 	MapLight map_light_;
 	std::vector<const MapState::SpriteEffect*> sorted_sprite_effects_;
+	FrameStats stats_;
 };
 
 } // namespace Varkhold

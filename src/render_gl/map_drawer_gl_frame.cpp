@@ -63,8 +63,10 @@ void MapDrawerGL::Draw(const MapState& map_state, const Mat4& view_matrix, const
 {
 	if (current_map_data_ == nullptr)
 		return;
+	stats_ = {};
 	UpdateDynamicWalls(map_state.GetDynamicWalls());
 	map_light_.Update(map_state);
+	stats_.relit_dynamic_walls = map_light_.GetRelitWallsCount();
 
 	const Mat4 m = MakeFrameMatrix(view_matrix, camera_position);
 	glClear(GL_DEPTH_BUFFER_BIT);
@@ -82,6 +84,7 @@ void MapDrawerGL::Draw(const MapState& map_state, const Mat4& view_matrix, const
 	DrawMonstersBodyParts(map_state, m, view_clip_planes, false);
 	DrawRockets(map_state, m, view_clip_planes, false);
 	DrawGibs(map_state, m, view_clip_planes, false);
+	stats_.opaque_pass_model_draws = stats_.model_draws;
 
 	ApplyGLState(c_opaque_state);
 	DrawSky(view_matrix);

@@ -80,6 +80,7 @@ void MapDrawerGL::DrawModel(const GLSLProgram& program, const ModelDraw& draw, b
 	program.Uniform("first_animation_vertex_number", int(g.first_animation_vertex + draw.frame * g.animation_vertices_per_frame));
 	glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT,
 		reinterpret_cast<const void*>(uintptr_t(first) * 2), GLint(g.first_vertex));
+	++stats_.model_draws;
 }
 
 void MapDrawerGL::DrawStaticModels(

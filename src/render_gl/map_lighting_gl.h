@@ -67,6 +67,8 @@ public:
 	const Texture* GetFloorLightmap() const;
 	const Texture* GetWallsLightmap() const;
 	const Texture* GetConstantLightTexture() const { return &constant_light_; }
+	// Dynamic walls relit by the last Update because they moved.
+	uint32_t GetRelitWallsCount() const { return relit_walls_; }
 
 	// The (column, row) of the wall's first vertex; untouched without dynamic lighting.
 	void GetStaticWallLightmapCoord(uint32_t static_wall_index, uint8_t out[2]) const;
@@ -104,6 +106,7 @@ private:
 	GLSLProgram shadow_map_program_;
 	std::shared_ptr<const MapData> map_data_;
 	std::vector<bool> moved_walls_;
+	uint32_t relit_walls_ = 0;
 	std::vector<MapData::Light> frame_lights_;
 	EmptyVertexArray empty_vertex_array_;
 };

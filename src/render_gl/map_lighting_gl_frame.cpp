@@ -26,6 +26,7 @@ int16_t ToFixed(float cells)
 
 void MapLight::Update(const MapState& map_state)
 {
+	relit_walls_ = 0;
 	if (!dynamic_lighting_ || map_data_ == nullptr)
 		return;
 	UpdateDynamicWallsLightmap(map_state);
@@ -120,7 +121,10 @@ void MapLight::UpdateDynamicWallsLightmap(const MapState& map_state)
 	walls_buffer_.Bind();
 	for (uint32_t i = lowest; i <= highest; ++i)
 		if (moved_walls_[i])
+		{
 			RelightWall(*map_data_, i);
+			++relit_walls_;
+		}
 	BindScreenFramebuffer();
 }
 

@@ -158,6 +158,7 @@ public:
 	const FrameStats& GetFrameStats() const { return stats_; }
 	const WallTexture& GetWallTexture(uint32_t id) const { return wall_textures_[id]; }
 	std::vector<WallRecord>& GetStaticWallRecords() { return static_walls_; }
+	const std::vector<WallRecord>& GetDynamicWallRecords() const { return dynamic_walls_; }
 	std::vector<FloorRecord>& GetFloorRecords() { return floors_; }
 	uint32_t GetFirstCeiling() const { return first_ceiling_; }
 	const BSPTree* GetTree() const { return tree_.get(); }

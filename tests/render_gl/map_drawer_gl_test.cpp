@@ -352,15 +352,20 @@ TEST_P(MapDrawerGLTest, MonsterToSkipIsNotDrawn)
 			}
 		return pixels;
 	};
+	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
+	const MapDrawerGL::FrameStats skipped = drawer->GetFrameStats();
 	const std::vector<uint32_t> seen = draw(0);
 	EXPECT_GT(CountDifferent(empty, seen), 100u);
-	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
+	EXPECT_EQ(drawer->GetFrameStats().opaque_pass_model_draws, skipped.opaque_pass_model_draws + 1);
 
 	// Invisible: left out of the opaque pass, still drawn in the blended one.
 	birth.initial_state.flags = Messages::MonsterState::c_flag_invisible;
 	state.ProcessMonsterBirth(birth);
 	ASSERT_TRUE(state.GetMonsters().at(7).is_invisible);
 	EXPECT_GT(CountDifferent(empty, draw(0)), 100u);
+	const MapDrawerGL::FrameStats& invisible = drawer->GetFrameStats();
+	EXPECT_EQ(invisible.opaque_pass_model_draws, skipped.opaque_pass_model_draws);
+	EXPECT_GT(invisible.model_draws, skipped.model_draws);
 	EXPECT_EQ(CountDifferent(empty, draw(7)), 0u);
 }
 
@@ -372,6 +377,7 @@ TEST_P(MapDrawerGLTest, MovedDoorOpensTheView)
 	ASSERT_FALSE(state.GetDynamicWalls().empty());
 	const Camera camera{Vec3(11.0f, 6.0f, 1.0f), -c_pi * 0.5f, 0.0f}; // along +x, at the door
 	const std::vector<uint32_t> closed = Render(*drawer, state, camera);
+	EXPECT_EQ(drawer->GetFrameStats().relit_dynamic_walls, 0u) << "no wall has moved since the level was set";
 	EXPECT_EQ(CountDifferent(closed, Render(*drawer, state, camera)), 0u);
 
 	// Every dynamic wall raised into the ceiling, its end nudged so that its lightmap strip is relit.
@@ -387,12 +393,16 @@ TEST_P(MapDrawerGLTest, MovedDoorOpensTheView)
 		state.ProcessDynamicWallState(message);
 	}
 	const std::vector<uint32_t> open = Render(*drawer, state, camera);
+	// Only dynamic lighting keeps a lightmap of the walls to relight.
+	const uint32_t moved = uint32_t(state.GetDynamicWalls().size());
+	EXPECT_EQ(drawer->GetFrameStats().relit_dynamic_walls, GetParam() ? moved : 0u);
 	size_t changed = 0;
 	for (int y = Height() / 2 - 20; y < Height() / 2 + 20; ++y)
 		for (int x = Width() / 2 - 20; x < Width() / 2 + 20; ++x)
 			changed += closed[size_t(y) * Width() + x] != open[size_t(y) * Width() + x] ? 1 : 0;
 	EXPECT_GT(changed, 1200u);
-	EXPECT_EQ(CountDifferent(open, Render(*drawer, state, camera)), 0u) << "a wall that stays put is not relit";
+	EXPECT_EQ(CountDifferent(open, Render(*drawer, state, camera)), 0u);
+	EXPECT_EQ(drawer->GetFrameStats().relit_dynamic_walls, 0u) << "a wall that stays put is not relit";
 }
 
 TEST_P(MapDrawerGLTest, SpriteEffectsFaceTheEye)
