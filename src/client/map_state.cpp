@@ -167,7 +167,7 @@ void MapState::TickSpriteEffects(float dt)
 	RemoveAndUpdate(sprite_effects_, [&](SpriteEffect& effect)
 	{
 		const SpriteEffectDescription& description = game_resources_->sprites_effects_description[effect.effect_id];
-		const uint32_t frame_count = game_resources_->effects_sprites[effect.effect_id].frames_count;
+		const uint32_t frame_count = game_resources_->sprites[game_resources_->effects_sprites[effect.effect_id]].frames_count;
 		const float age = Age(effect.birth_time);
 		const float frame = age * c_sprites_frames_per_second;
 		effect.frame = frame;

@@ -18,7 +18,8 @@ constexpr uint32_t c_first_gib_particles = 76;
 bool MapState::IsValidSpriteEffect(uint32_t effect_id) const
 {
 	return effect_id < game_resources_->sprites_effects_description.size() &&
-		effect_id < game_resources_->effects_sprites.size();
+		effect_id < game_resources_->effects_sprites.size() &&
+		game_resources_->effects_sprites[effect_id] < game_resources_->sprites.size();
 }
 
 void MapState::AddSpriteEffect(const Vec3& pos, const Vec3& speed, uint8_t effect_id)

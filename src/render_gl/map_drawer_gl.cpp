@@ -21,8 +21,7 @@ MapDrawerGL::MapDrawerGL(
 	  map_light_(game_resources_, context, dynamic_lighting_)
 {
 	glGenTextures(TextureNamesCount, textures_);
-	LoadSpritesTextures(game_resources_->effects_sprites, sprites_textures_);
-	LoadSpritesTextures(game_resources_->bmp_objects_sprites, bmp_objects_sprites_textures_);
+	LoadSpritesTextures(game_resources_->sprites, sprites_textures_);
 	PrepareSkyGeometry();
 
 	GLint max_texture_buffer_size = 0;
@@ -43,8 +42,6 @@ MapDrawerGL::~MapDrawerGL()
 	glDeleteTextures(TextureNamesCount, textures_);
 	if (!sprites_textures_.empty())
 		glDeleteTextures(GLsizei(sprites_textures_.size()), sprites_textures_.data());
-	if (!bmp_objects_sprites_textures_.empty())
-		glDeleteTextures(GLsizei(bmp_objects_sprites_textures_.size()), bmp_objects_sprites_textures_.data());
 }
 
 void MapDrawerGL::MakePrograms()
@@ -120,6 +117,14 @@ void MapDrawerGL::LoadSpritesTextures(const std::vector<Sprite>& sprites, std::v
 		SetArrayFiltration(true);
 		glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
 	}
+}
+
+bool MapDrawerGL::FindSprite(const std::vector<uint32_t>& indices, uint64_t record, uint32_t& out) const
+{
+	if (record >= indices.size())
+		return false;
+	out = indices[size_t(record)];
+	return out < game_resources_->sprites.size() && out < sprites_textures_.size();
 }
 
 void MapDrawerGL::PrepareSkyGeometry()

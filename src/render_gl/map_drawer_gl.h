@@ -95,6 +95,8 @@ private:
 
 	// Set-up.
 	void LoadSpritesTextures(const std::vector<Sprite>& sprites, std::vector<uint32_t>& out_names);
+	// The sprite table entry of a record whose sprite index is entry `record` of `indices`; false outside.
+	bool FindSprite(const std::vector<uint32_t>& indices, uint64_t record, uint32_t& out) const;
 	void PrepareSkyGeometry();
 	void PrepareModels(const std::vector<Model>& models, ModelsGroup& group, uint32_t texture_name);
 	void PrepareMonstersModels();
@@ -142,8 +144,7 @@ private:
 	const bool dynamic_lighting_;
 	const Texture* floor_lightmap_ = nullptr;
 	uint32_t textures_[TextureNamesCount];
-	std::vector<uint32_t> sprites_textures_;
-	std::vector<uint32_t> bmp_objects_sprites_textures_;
+	std::vector<uint32_t> sprites_textures_; // one per entry of the resources' sprite table
 
 	GLSLProgram floors_program_;
 	PolygonBuffer floors_buffer_;

@@ -49,15 +49,16 @@ void MapDrawerGL::DrawSprites(const MapState& map_state, const Mat4& frame_matri
 			continue;
 		const MapData::ModelDescription& description = map.models_description[id];
 		const int64_t n = int64_t(description.params[0]) - 1;
+		uint32_t s = 0;
 		if (n < 0 || uint64_t(n) >= resources.bmp_objects_description.size() ||
-			uint64_t(n) >= resources.bmp_objects_sprites.size() || uint64_t(n) >= bmp_objects_sprites_textures_.size())
+			!FindSprite(resources.bmp_objects_sprites, uint64_t(n), s))
 			continue;
-		const Sprite& sprite = resources.bmp_objects_sprites[size_t(n)];
+		const Sprite& sprite = resources.sprites[s];
 		if (sprite.frames_count == 0)
 			continue;
 		const float c = resources.bmp_objects_description[size_t(n)].half_size ? 1.0f / 256.0f : 1.0f / 128.0f;
 
-		BindArray(bmp_objects_sprites_textures_[size_t(n)]);
+		BindArray(sprites_textures_[s]);
 		map_light_.GetConstantLightTexture()->Bind(1);
 		const Vec3 centre(object.pos.x, object.pos.y,
 			float(description.params[1]) / 64.0f + object.pos.z + float(sprite.frame_height) * c);
@@ -85,13 +86,13 @@ void MapDrawerGL::DrawSpriteEffects(const MapState& map_state, const Mat4& frame
 	for (const MapState::SpriteEffect* effect : sorted_sprite_effects_)
 	{
 		const uint32_t e = effect->effect_id;
-		if (e >= resources.sprites_effects_description.size() || e >= resources.effects_sprites.size() ||
-			e >= sprites_textures_.size())
+		uint32_t s = 0;
+		if (e >= resources.sprites_effects_description.size() || !FindSprite(resources.effects_sprites, e, s))
 			continue;
 		const SpriteEffectDescription& description = resources.sprites_effects_description[e];
-		const Sprite& sprite = resources.effects_sprites[e];
+		const Sprite& sprite = resources.sprites[s];
 		const float c = description.half_size ? 1.0f / 256.0f : 1.0f / 128.0f;
-		BindArray(sprites_textures_[e]);
+		BindArray(sprites_textures_[s]);
 		(description.fullbright ? map_light_.GetConstantLightTexture() : floor_lightmap_)->Bind(1);
 		float angles[2];
 		VecToAngles(effect->pos - camera_position, angles);

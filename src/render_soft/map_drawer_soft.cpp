@@ -36,8 +36,7 @@ MapDrawerSoft::MapDrawerSoft(
 	PrepareModelTextures(game_resources_->gibs_models, gibs_textures_);
 	PrepareModelTextures(game_resources_->weapons_models, weapons_textures_);
 	PrepareModelTextures(game_resources_->monsters_models, monsters_textures_);
-	PrepareSprites(game_resources_->effects_sprites, sprite_effects_sprites_);
-	PrepareSprites(game_resources_->bmp_objects_sprites, objects_sprites_);
+	PrepareSprites(game_resources_->sprites, sprites_);
 }
 
 MapDrawerSoft::~MapDrawerSoft() = default;
@@ -88,6 +87,13 @@ void MapDrawerSoft::PrepareSprites(const std::vector<Sprite>& sprites, std::vect
 		for (size_t j = 0; j < size; ++j)
 			texture.texels[j] = Color(sprite.data[j]);
 	}
+}
+
+const MapDrawerSoft::SpriteTexture* MapDrawerSoft::FindSprite(const std::vector<uint32_t>& indices, size_t record) const
+{
+	if (record >= indices.size() || indices[record] >= sprites_.size())
+		return nullptr;
+	return &sprites_[indices[record]];
 }
 
 void MapDrawerSoft::SetMap(const std::shared_ptr<const MapData>& map_data)

@@ -206,6 +206,8 @@ private:
 	// Set-up.
 	void PrepareModelTextures(const std::vector<Model>& models, ModelsTextures& out) const;
 	void PrepareSprites(const std::vector<Sprite>& sprites, std::vector<SpriteTexture>& out) const;
+	// The prepared sprite of a record whose sprite index is entry `record` of `indices`; null outside.
+	const SpriteTexture* FindSprite(const std::vector<uint32_t>& indices, size_t record) const;
 	void LoadWallsTextures(const MapData& map);
 	bool LoadWallTexture(const char* path, WallTexture& texture);
 	void LoadFloorsTextures(const MapData& map);
@@ -283,8 +285,7 @@ private:
 	std::vector<FloorRecord> floors_;
 	uint32_t first_floor_ = 0;
 	uint32_t first_ceiling_ = 0;
-	std::vector<SpriteTexture> sprite_effects_sprites_;
-	std::vector<SpriteTexture> objects_sprites_;
+	std::vector<SpriteTexture> sprites_; // one per entry of the resources' sprite table
 	char sky_name_[33]{};
 	uint32_t sky_width_ = 0;
 	uint32_t sky_height_ = 0;

@@ -64,12 +64,11 @@ void MapDrawerSoft::DrawSpriteEffects(
 	const std::vector<SpriteEffectDescription>& descriptions = game_resources_->sprites_effects_description;
 	for (const MapState::SpriteEffect* effect : sorted_sprite_effects_)
 	{
-		if (effect->effect_id >= descriptions.size() || effect->effect_id >= sprite_effects_sprites_.size())
+		const SpriteTexture* const found = FindSprite(game_resources_->effects_sprites, effect->effect_id);
+		if (effect->effect_id >= descriptions.size() || found == nullptr || found->frame_count == 0)
 			continue;
 		const SpriteEffectDescription& description = descriptions[effect->effect_id];
-		const SpriteTexture& sprite = sprite_effects_sprites_[effect->effect_id];
-		if (sprite.frame_count == 0)
-			continue;
+		const SpriteTexture& sprite = *found;
 
 		float angles[2];
 		VecToAngles(effect->pos - camera_position, angles);
@@ -95,11 +94,12 @@ void MapDrawerSoft::DrawSprites(
 			continue;
 		const MapData::ModelDescription& description = map_->models_description[uint32_t(model.model_id)];
 		const int64_t n = int64_t(description.params[0]) - 1;
-		if (n < 0 || n >= int64_t(objects.size()) || n >= int64_t(objects_sprites_.size()))
+		if (n < 0 || n >= int64_t(objects.size()))
 			continue;
-		const SpriteTexture& sprite = objects_sprites_[size_t(n)];
-		if (sprite.frame_count == 0)
+		const SpriteTexture* const found = FindSprite(game_resources_->bmp_objects_sprites, size_t(n));
+		if (found == nullptr || found->frame_count == 0)
 			continue;
+		const SpriteTexture& sprite = *found;
 
 		const float scale = objects[size_t(n)].half_size ? 1.0f / 256.0f : 1.0f / 128.0f;
 		const float half_width = float(sprite.frame_width) * scale, half_height = float(sprite.frame_height) * scale;

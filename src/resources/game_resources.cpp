@@ -2,8 +2,8 @@
 
 #include "common/log.h"
 #include "resources/game_resources_loader.h"
+#include "resources/game_resources_sprites.h"
 #include "resources/model_loader.h"
-#include "resources/sprite_loader.h"
 #include "resources/vfs.h"
 
 #include <string>
@@ -56,12 +56,6 @@ void LoadModelFiles(const Vfs& vfs, const std::string& model_path, const std::st
 		WarnDamaged(model_path);
 }
 
-void LoadSpriteFile(const Vfs& vfs, const char* path, Sprite& out)
-{
-	if (!LoadSprite(vfs.ReadFile(path), out))
-		WarnDamaged(path);
-}
-
 void LoadItemsAndMonsters(const Vfs& vfs, GameResources& resources)
 {
 	resources.items_models.resize(resources.items_description.size());
@@ -79,17 +73,6 @@ void LoadItemsAndMonsters(const Vfs& vfs, GameResources& resources)
 		if (!LoadMonsterModel(vfs.ReadFile(path.c_str()), resources.monsters_models[i]))
 			WarnDamaged(path);
 	}
-}
-
-void LoadSprites(const Vfs& vfs, GameResources& resources)
-{
-	resources.effects_sprites.resize(resources.sprites_effects_description.size());
-	for (size_t i = 0; i < resources.sprites_effects_description.size(); ++i)
-		LoadSpriteFile(vfs, resources.sprites_effects_description[i].sprite_file_name, resources.effects_sprites[i]);
-
-	resources.bmp_objects_sprites.resize(resources.bmp_objects_description.size());
-	for (size_t i = 0; i < resources.bmp_objects_description.size(); ++i)
-		LoadSpriteFile(vfs, resources.bmp_objects_description[i].sprite_file_name, resources.bmp_objects_sprites[i]);
 }
 
 void LoadWeapons(const Vfs& vfs, GameResources& resources)
@@ -142,7 +125,7 @@ GameResourcesConstPtr LoadGameResources(std::shared_ptr<Vfs> vfs)
 
 	LoadDescriptions(text, *resources);
 	LoadItemsAndMonsters(*vfs, *resources);
-	LoadSprites(*vfs, *resources);
+	LoadGameSprites(*vfs, *resources);
 	LoadWeapons(*vfs, *resources);
 	LoadRocketsAndGibs(*vfs, *resources);
 	return resources;

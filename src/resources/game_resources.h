@@ -124,10 +124,14 @@ struct GameResources
 	std::vector<Model> monsters_models;
 
 	std::vector<SpriteEffectDescription> sprites_effects_description;
-	std::vector<Sprite> effects_sprites;
+	std::vector<uint32_t> effects_sprites; // per description: its index into `sprites`
 
 	std::vector<BmpObjectDescription> bmp_objects_description;
-	std::vector<Sprite> bmp_objects_sprites;
+	std::vector<uint32_t> bmp_objects_sprites; // per description: its index into `sprites`
+
+	// Each sprite file once, shared by every record that names it; a file that
+	// could not be loaded is an empty sprite.
+	std::vector<Sprite> sprites;
 
 	std::vector<WeaponDescription> weapons_description;
 	std::vector<Model> weapons_models;

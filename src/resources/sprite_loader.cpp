@@ -11,10 +11,6 @@ namespace Varkhold
 namespace
 {
 
-// Far above any sprite of the game; keeps a hostile hot-spot column or frame
-// count from asking for gigabytes.
-constexpr size_t c_max_sprite_pixels = size_t(16) << 20;
-
 struct SpriteFrame
 {
 	uint32_t width;
@@ -39,6 +35,18 @@ bool ReadFrameRecords(std::span<const uint8_t> file, std::vector<SpriteFrame>& f
 	return reader.Ok() && count != 0;
 }
 
+bool SizeOfFrames(std::span<const SpriteFrame> frames, SpriteSize& out)
+{
+	out = SpriteSize{};
+	for (const SpriteFrame& frame : frames)
+	{
+		out.frame_width = std::max({out.frame_width, frame.width, 2 * frame.hot_spot});
+		out.frame_height = std::max(out.frame_height, frame.height);
+	}
+	out.frames_count = uint32_t(frames.size());
+	return out.Pixels() != 0;
+}
+
 void PlaceFrame(const SpriteFrame& frame, uint32_t width, uint8_t* destination)
 {
 	const uint32_t start_column = width / 2 - frame.hot_spot;
@@ -54,29 +62,33 @@ void PlaceFrame(const SpriteFrame& frame, uint32_t width, uint8_t* destination)
 
 } // namespace
 
+bool SpriteSize::IsAllowed() const
+{
+	return frame_width <= c_max_sprite_frame_side && frame_height <= c_max_sprite_frame_side &&
+		Pixels() <= c_max_sprite_pixels;
+}
+
+bool ReadSpriteSize(std::span<const uint8_t> sprite_file, SpriteSize& out)
+{
+	std::vector<SpriteFrame> frames;
+	return ReadFrameRecords(sprite_file, frames) && SizeOfFrames(frames, out);
+}
+
 bool LoadSprite(std::span<const uint8_t> sprite_file, Sprite& out)
 {
 	out = Sprite{};
 	std::vector<SpriteFrame> frames;
-	if (!ReadFrameRecords(sprite_file, frames))
+	SpriteSize size;
+	if (!ReadFrameRecords(sprite_file, frames) || !SizeOfFrames(frames, size) || !size.IsAllowed())
 		return false;
 
-	uint32_t width = 0, height = 0;
-	for (const SpriteFrame& frame : frames)
-	{
-		width = std::max({width, frame.width, 2 * frame.hot_spot});
-		height = std::max(height, frame.height);
-	}
-	const size_t frame_pixels = size_t(width) * height;
-	if (frame_pixels == 0 || frame_pixels * frames.size() > c_max_sprite_pixels)
-		return false;
-
-	out.frame_width = width;
-	out.frame_height = height;
-	out.frames_count = uint32_t(frames.size());
-	out.data.assign(frame_pixels * frames.size(), 255);
+	const size_t frame_pixels = size_t(size.frame_width) * size.frame_height;
+	out.frame_width = size.frame_width;
+	out.frame_height = size.frame_height;
+	out.frames_count = size.frames_count;
+	out.data.assign(size.Pixels(), 255);
 	for (size_t i = 0; i < frames.size(); ++i)
-		PlaceFrame(frames[i], width, out.data.data() + i * frame_pixels);
+		PlaceFrame(frames[i], size.frame_width, out.data.data() + i * frame_pixels);
 	return true;
 }
 

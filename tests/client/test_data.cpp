@@ -68,7 +68,8 @@ std::shared_ptr<GameResources> MakeTestResources(const TestResourcesParams& para
 		description.gravity = i == 3 || i == 4;
 		description.bounce = i == 4;
 		resources->sprites_effects_description.push_back(description);
-		resources->effects_sprites.push_back(MakeSprite(i == 3 ? 0 : 6));
+		resources->effects_sprites.push_back(uint32_t(resources->sprites.size()));
+		resources->sprites.push_back(MakeSprite(i == 3 ? 0 : 6));
 	}
 
 	// Rockets: 0 with 4 frames, 1 without frames.

@@ -226,11 +226,13 @@ TEST_F(MapDrawerSoftModelsTest, SpritesStandUprightAndOddFrameCountsAreSafe)
 {
 	auto resources = std::make_shared<GameResources>(*resources_);
 	ASSERT_GE(resources->bmp_objects_sprites.size(), 2u);
-	Sprite& upright = resources->bmp_objects_sprites[0];
-	upright = Sprite{16, 32, 2, std::vector<uint8_t>(16 * 32 * 2, 10)};
+	Sprite upright{16, 32, 2, std::vector<uint8_t>(16 * 32 * 2, 10)};
 	for (uint32_t frame = 0; frame < 2; ++frame) // the upper halves
 		std::fill_n(upright.data.begin() + frame * 16 * 32, 16 * 16, uint8_t(20));
-	resources->bmp_objects_sprites[1] = Sprite{16, 32, 0, {}}; // no frames
+	resources->bmp_objects_sprites[0] = uint32_t(resources->sprites.size());
+	resources->sprites.push_back(upright);
+	resources->bmp_objects_sprites[1] = uint32_t(resources->sprites.size());
+	resources->sprites.push_back(Sprite{16, 32, 0, {}}); // no frames
 	resources->bmp_objects_description[0].half_size = false;
 
 	auto map = EmptyMap();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -190,12 +191,60 @@ TEST(LevelProcess, LongLinesAreCutAt511Characters)
 	EXPECT_EQ(map->messages[1].delay, 3.0f);
 }
 
+// The last line of each section has no line end and no "#end": it still counts.
 TEST(LevelProcess, UnterminatedSectionsEndWithTheText)
 {
-	for (const char* text : {"#proc 1\n#action\nmove 1 2 3", "#mess 1\nText 1 2 \"x\"", "#links\nlink 1 2 3", "#teleports\nt 1 2 3 4 5", "#proc 1\n#action\nup"})
+	using Id = MapData::Procedure::ActionCommandId;
+	struct Case
 	{
-		const auto map = Process(text);
-		EXPECT_TRUE(map->procedures.size() == 2 || map->messages.size() == 2 || map->links.size() == 1 || map->teleports.size() == 1) << text;
+		const char* text;
+		std::function<void(const MapData&)> check;
+	};
+	const auto command = [](const MapData& map) -> const MapData::Procedure::ActionCommand*
+	{
+		if (map.procedures.size() != 2 || map.procedures[1].action_commands.size() != 1)
+			return nullptr;
+		return &map.procedures[1].action_commands[0];
+	};
+	const Case cases[] = {
+		{"#proc 1\n#action\nmove 1 2 3", [&](const MapData& map)
+		{
+			const auto* move = command(map);
+			ASSERT_NE(move, nullptr);
+			EXPECT_EQ(move->id, Id::Move);
+			EXPECT_EQ(move->args[2], 3.0f);
+		}},
+		{"#proc 1\n#action\nup", [&](const MapData& map)
+		{
+			const auto* up = command(map);
+			ASSERT_NE(up, nullptr);
+			EXPECT_EQ(up->id, Id::Up);
+		}},
+		{"#mess 1\nText 1 2 \"x\"", [](const MapData& map)
+		{
+			ASSERT_EQ(map.messages.size(), 2u);
+			ASSERT_EQ(map.messages[1].texts.size(), 1u);
+			EXPECT_EQ(map.messages[1].texts[0].y, 2);
+			EXPECT_EQ(map.messages[1].texts[0].data, "x");
+		}},
+		{"#links\nlink 1 2 3", [](const MapData& map)
+		{
+			ASSERT_EQ(map.links.size(), 1u);
+			EXPECT_EQ(map.links[0].type, MapData::Link::Type::Link);
+			EXPECT_EQ(map.links[0].proc_id, 3u);
+		}},
+		{"#teleports\nt 1 2 3 4 1", [](const MapData& map)
+		{
+			ASSERT_EQ(map.teleports.size(), 1u);
+			EXPECT_EQ(map.teleports[0].to_y, 4u);
+			EXPECT_FLOAT_EQ(map.teleports[0].angle, -3.1415927f);
+		}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		const auto map = Process(c.text);
+		c.check(*map);
 	}
 }
 

@@ -1,5 +1,6 @@
 #include "resources/map_loader.h"
 #include "resources/vfs.h"
+#include "resources_fixtures.h"
 
 #include "sample_data/archive_builder.h"
 #include "sample_data/byte_writer.h"
@@ -31,6 +32,7 @@ struct LevelFiles
 	std::vector<uint8_t> map, floors;
 	std::string resource = "#name =Test\n#sky = SKY.CEL\n";
 	std::string process = "; nothing moves\n";
+	std::vector<std::pair<std::string, std::vector<uint8_t>>> other_files; // path, content
 };
 
 LevelFiles MakeFiles(const LevelMap& map, unsigned number = 3)
@@ -58,6 +60,8 @@ std::shared_ptr<Vfs> WriteArchive(const std::vector<LevelFiles>& levels)
 		archive.Add(LevelFileName("FLOORS", level.number), level.floors);
 		archive.Add(LevelFileName("RESOURCE", level.number), SampleData::TextBytes(level.resource));
 		archive.Add(LevelFileName("PROCESS", level.number), SampleData::TextBytes(level.process));
+		for (const auto& [path, content] : level.other_files)
+			archive.Add(path, content);
 	}
 	const std::vector<uint8_t> bytes = archive.Build();
 	std::ofstream("LEVELS.BIN", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -183,6 +187,31 @@ TEST_F(MapLoaderTest, CellsMovedByProceduresHoldDynamicWallsAndModels)
 	EXPECT_EQ(map->map_index[3 + 64 * 10].GetKind(), MapData::IndexElement::DynamicWall);
 	EXPECT_EQ(map->map_index[4 + 64 * 10].GetKind(), MapData::IndexElement::StaticWall);
 	EXPECT_EQ(map->static_models[0].is_dynamic, 1u);
+}
+
+// A level object's animation name may begin with "%", which is not part of the file's name.
+TEST_F(MapLoaderTest, LevelModelsLoadTheirAnimationFrames)
+{
+	LevelFiles files = MakeFiles(LevelMap());
+	files.resource +=
+		"#newobjects\n"
+		"64 0 0 0 0 0 0 0 0 CRATE.3O %CRATE.ANI\n"
+		"64 0 0 0 0 0 0 0 0 CRATE.3O CRATE.ANI\n"
+		"64 0 0 0 0 0 0 0 0 CRATE.3O\n"
+		"#end\n";
+	const TestFixtures::Frame triangle = {{{0, 0, 0}}, {{2048, 0, 0}}, {{0, 2048, 0}}};
+	const TestFixtures::Polygon polygon = {{0, 1, 2, 0xFFFF}, {}, 0, 0, 0};
+	files.other_files = {
+		{"LEVEL03/3D/CRATE.3O", TestFixtures::Make3O({polygon}, triangle, 1, std::vector<uint8_t>(64, 1))},
+		{"LEVEL03/ANI/CRATE.ANI", TestFixtures::MakeAni(3, {triangle, triangle, triangle})},
+	};
+	MapLoader loader(WriteArchive({files}));
+	const MapDataConstPtr map = loader.LoadMap(3);
+	ASSERT_NE(map, nullptr);
+	ASSERT_EQ(map->models.size(), 3u);
+	EXPECT_EQ(map->models[0].frames_count, 3u);
+	EXPECT_EQ(map->models[1].frames_count, 3u);
+	EXPECT_EQ(map->models[2].frames_count, 1u); // no animation: the reference frame
 }
 
 TEST_F(MapLoaderTest, KeepsTheLastLevelAndReturnsItAgain)

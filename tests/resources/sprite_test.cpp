@@ -79,9 +79,22 @@ TEST(SpriteTest, ColumnsRightOfTheFrameAreDropped)
 	EXPECT_EQ(sprite.data, (FileContent{T, T, 1, 2}));
 }
 
+TEST(SpriteTest, TheLargestAllowedSpriteLoads)
+{
+	const uint16_t side = c_max_sprite_frame_side;
+	const size_t frames = c_max_sprite_pixels / (size_t(side) * side);
+	const FileContent file = MakeSprite(std::vector<SpriteFrameData>(frames, SpriteFrameData{1, side, side / 2, FileContent(side, 1)}));
+	Sprite sprite;
+	ASSERT_TRUE(LoadSprite(file, sprite));
+	EXPECT_EQ(sprite.frame_width, side);
+	EXPECT_EQ(sprite.frame_height, side);
+	EXPECT_EQ(sprite.data.size(), c_max_sprite_pixels);
+}
+
 TEST(SpriteTest, DamagedSpritesAreRefused)
 {
 	std::vector<SpriteFrameData> many(60000, SpriteFrameData{1, 1, 300, {7}});
+	const uint16_t side = c_max_sprite_frame_side;
 	const struct
 	{
 		const char* what;
@@ -93,6 +106,10 @@ TEST(SpriteTest, DamagedSpritesAreRefused)
 		{"count past the end", Bytes().U16(3).U16(1).U16(1).U16(0).U8(1).data},
 		{"no columns", MakeSprite({{0, 5, 0, {}}, {0, 3, 0, {}}})},
 		{"huge output", MakeSprite(many)},
+		{"frame taller than any", MakeSprite({{1, c_max_sprite_frame_side + 1, 0, FileContent(c_max_sprite_frame_side + 1, 1)}})},
+		{"hot spot far right", MakeSprite({{1, 1, c_max_sprite_frame_side / 2 + 1, {1}}})},
+		{"pixels past the cap", MakeSprite(std::vector<SpriteFrameData>(c_max_sprite_pixels / (side * side) + 1,
+			SpriteFrameData{1, side, side / 2, FileContent(side, 1)}))},
 	};
 	for (const auto& c : cases)
 	{
