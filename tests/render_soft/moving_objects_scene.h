@@ -160,11 +160,13 @@ inline std::shared_ptr<GameResources> MakeResources(const GameResources& base)
 	resources->items_models[c_backpack] = MakeArmModel(Vec3(1.0f, 0.0f, 0.0f), c_item_color);
 	resources->items_description.assign(c_mine + 1, ModelDescription{});
 
-	resources->effects_sprites.assign(2, MakeSprite(c_effect_frames, c_effect_first_color, c_effect_color_step));
+	resources->sprites = {MakeSprite(c_effect_frames, c_effect_first_color, c_effect_color_step),
+		MakeSprite(c_sprite_frames, c_sprite_first_color, c_sprite_color_step)};
+	resources->effects_sprites.assign(2, 0); // both effects share the first sprite
 	resources->sprites_effects_description.assign(2, SpriteEffectDescription{});
 	resources->sprites_effects_description[c_fullbright_effect].fullbright = true;
 
-	resources->bmp_objects_sprites.assign(1, MakeSprite(c_sprite_frames, c_sprite_first_color, c_sprite_color_step));
+	resources->bmp_objects_sprites.assign(1, 1);
 	resources->bmp_objects_description.assign(1, BmpObjectDescription{});
 	return resources;
 }
