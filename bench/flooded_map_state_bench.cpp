@@ -4,6 +4,7 @@
 // whatever bounds the client keeps apply here too. Each case reports the
 // table sizes it ended with.
 
+#include "bench_color_table.h"
 #include "client/map_state.h"
 #include "client/movement_controller.h"
 #include "common/settings.h"
@@ -62,15 +63,6 @@ const Game& GetGame()
 		return g;
 	}();
 	return game;
-}
-
-std::shared_ptr<const ColorTable> MakeColorTable(const Palette& palette)
-{
-	auto table = std::make_shared<ColorTable>();
-	for (uint32_t i = 0; i < 256; ++i)
-		(*table)[i] = uint32_t(palette[i * 3]) | uint32_t(palette[i * 3 + 1]) << 8 | uint32_t(palette[i * 3 + 2]) << 16 |
-			(i == 255 ? 0u : 0xFF000000u);
-	return table;
 }
 
 // Births spread over the whole level, so some are in view and most are not.
@@ -164,7 +156,7 @@ void BM_FloodedMapStateFrameSoft(benchmark::State& state)
 	context.viewport_size = {c_width, c_height};
 	context.row_length = c_width;
 	context.pixels = pixels.data();
-	context.color_table = MakeColorTable(game.resources->palette);
+	context.color_table = MakeBenchColorTable(game.resources->palette);
 	MapDrawerSoft drawer(settings, game.resources, context);
 	drawer.SetMap(game.map);
 

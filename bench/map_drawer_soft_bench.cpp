@@ -2,6 +2,7 @@
 // 1,500 walls with floors, ceilings, open sky, 50 models and 30 sprites, seen
 // along a fixed camera path at several resolutions.
 
+#include "bench_color_table.h"
 #include "client/map_state.h"
 #include "client/movement_controller.h"
 #include "common/settings.h"
@@ -202,15 +203,6 @@ const Scene& GetScene()
 	return scene;
 }
 
-std::shared_ptr<const ColorTable> MakeColorTable(const Palette& palette)
-{
-	auto table = std::make_shared<ColorTable>();
-	for (uint32_t i = 0; i < 256; ++i)
-		(*table)[i] = uint32_t(palette[i * 3]) | uint32_t(palette[i * 3 + 1]) << 8 | uint32_t(palette[i * 3 + 2]) << 16 |
-			(i == 255 ? 0u : 0xFF000000u);
-	return table;
-}
-
 void BM_MapDrawerSoftFrame(benchmark::State& state)
 {
 	const Scene& scene = GetScene();
@@ -221,7 +213,7 @@ void BM_MapDrawerSoftFrame(benchmark::State& state)
 	context.viewport_size = {width, height};
 	context.row_length = width;
 	context.pixels = pixels.data();
-	context.color_table = MakeColorTable(scene.resources->palette);
+	context.color_table = MakeBenchColorTable(scene.resources->palette);
 	MapDrawerSoft drawer(settings, scene.resources, context);
 	drawer.SetMap(scene.map);
 	const MapState map_state(scene.map, scene.resources, Time());
@@ -296,7 +288,7 @@ void BM_MapDrawerSoftSetMap(benchmark::State& state)
 	context.viewport_size = {640, 480};
 	context.row_length = 640;
 	context.pixels = pixels.data();
-	context.color_table = MakeColorTable(scene.resources->palette);
+	context.color_table = MakeBenchColorTable(scene.resources->palette);
 	MapDrawerSoft drawer(settings, scene.resources, context);
 	for (auto _ : state)
 	{
