@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -28,6 +29,11 @@ class WorkingDirPerTest : public testing::EmptyTestEventListener
 
 int main(int argc, char** argv)
 {
+	// The software OpenGL of the test display draws on the calling thread: no
+	// worker threads left running when the leak checker stops the process at
+	// exit (it has crashed there), and many test processes side by side do not
+	// fight over cores.
+	setenv("LP_NUM_THREADS", "0", 0);
 	testing::InitGoogleTest(&argc, argv);
 	testing::UnitTest::GetInstance()->listeners().Append(new WorkingDirPerTest);
 	return RUN_ALL_TESTS();
