@@ -29,10 +29,9 @@ class WorkingDirPerTest : public testing::EmptyTestEventListener
 
 int main(int argc, char** argv)
 {
-	// The software OpenGL of the test display draws on the calling thread: no
-	// worker threads left running when the leak checker stops the process at
-	// exit (it has crashed there), and many test processes side by side do not
-	// fight over cores.
+	// The software OpenGL of the test display draws on the calling thread:
+	// fewer threads for the leak checker to stop at exit, and many test
+	// processes side by side do not fight over cores.
 	setenv("LP_NUM_THREADS", "0", 0);
 	testing::InitGoogleTest(&argc, argv);
 	testing::UnitTest::GetInstance()->listeners().Append(new WorkingDirPerTest);
