@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -29,10 +28,6 @@ class WorkingDirPerTest : public testing::EmptyTestEventListener
 
 int main(int argc, char** argv)
 {
-	// The software OpenGL of the test display draws on the calling thread:
-	// fewer threads for the leak checker to stop at exit, and many test
-	// processes side by side do not fight over cores.
-	setenv("LP_NUM_THREADS", "0", 0);
 	testing::InitGoogleTest(&argc, argv);
 	testing::UnitTest::GetInstance()->listeners().Append(new WorkingDirPerTest);
 	return RUN_ALL_TESTS();
