@@ -38,7 +38,9 @@ private:
 			Log::Info("Warning, sprite \"", name, "\" is too big, ignored");
 		else if (size.Pixels() > c_max_sprites_total_pixels - total_pixels_)
 			Log::Info("Warning, sprites take too much memory, \"", name, "\" ignored");
-		else if (LoadSprite(file, sprite))
+		else if (!LoadSprite(file, sprite))
+			Log::Info("Warning, can not load \"", name, "\"");
+		else
 			total_pixels_ += sprite.data.size();
 		return sprite;
 	}
