@@ -249,9 +249,12 @@ TEST(NetConnect, ClientFailsCleanlyOnABadHandshake)
 		{
 			Socket accepted = AcceptWithin(server, 5000);
 			ASSERT_TRUE(accepted.IsValid());
-			// Byte by byte: the client must put the pieces together.
+			// Byte by byte: the client must put the pieces together. It may
+			// close as soon as it has seen enough (a wrong version), and then
+			// the rest cannot be sent.
 			for (const uint8_t byte : c.answer)
-				ASSERT_EQ(SendNow(accepted, &byte, 1), 1);
+				if (SendNow(accepted, &byte, 1) != 1)
+					break;
 			if (c.answer.size() < 6)
 				accepted.Close();
 			const IConnectionPtr result = client.get();
