@@ -60,25 +60,13 @@ TEST_P(MapDrawerGLMovingObjectsTest, EachKindShowsWhereAndHowItShould)
 {
 	MapDrawerGL drawer(settings_, resources_, context_);
 	const Scene::View view = Scene::MakeView(settings_, uint32_t(Width()), uint32_t(Height()));
-	for (const bool sprite_objects : {false, true})
-	{
-		const std::shared_ptr<const MapData> map = Scene::MakeMap(sprite_objects);
-		drawer.SetMap(map);
-		for (const Scene::Case& scene_case : Scene::Cases())
-		{
-			if (scene_case.sprite_objects != sprite_objects)
-				continue;
-			MapState state(map, resources_, Time());
-			const std::vector<Scene::Probe> probes = scene_case.run(state);
-			ASSERT_FALSE(probes.empty()) << scene_case.name;
+	Scene::CheckEveryCase(resources_, view, [&](const std::shared_ptr<const MapData>& map) { drawer.SetMap(map); },
+		[&](const MapState& state, const std::string& name) {
 			Clear(1.0f, 0.0f, 1.0f);
 			drawer.Draw(state, view.view_matrix, Scene::c_camera, view.planes, 0);
-			const Scene::Picture picture = ReadPicture();
-			EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR)) << scene_case.name; // also with no level models at all
-			for (const Scene::Probe& probe : probes)
-				EXPECT_EQ(Scene::CheckProbe(picture, view, probe), "") << scene_case.name;
-		}
-	}
+			EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR)) << name; // also with no level models at all
+			return ReadPicture();
+		});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lighting, MapDrawerGLMovingObjectsTest, testing::Bool(),

@@ -27,29 +27,17 @@ TEST_F(MapDrawerSoftMovingObjectsTest, EachKindShowsWhereAndHowItShould)
 	MapDrawerSoft drawer(settings_, resources, context);
 	const Scene::View view = Scene::MakeView(settings_, frame.Width(), frame.Height());
 
-	for (const bool sprite_objects : {false, true})
-	{
-		const std::shared_ptr<const MapData> map = Scene::MakeMap(sprite_objects);
-		drawer.SetMap(map);
-		for (const Scene::Case& scene_case : Scene::Cases())
-		{
-			if (scene_case.sprite_objects != sprite_objects)
-				continue;
-			MapState state(map, resources, Time());
-			const std::vector<Scene::Probe> probes = scene_case.run(state);
-			ASSERT_FALSE(probes.empty()) << scene_case.name;
+	Scene::CheckEveryCase(resources, view, [&](const std::shared_ptr<const MapData>& map) { drawer.SetMap(map); },
+		[&](const MapState& state, const std::string& name) {
 			frame.FillInside(c_canary);
 			drawer.Draw(state, view.view_matrix, Scene::c_camera, view.planes, 0);
-
+			EXPECT_EQ(frame.DamagedGuards(), 0u) << name;
 			Scene::Picture picture{frame.Width(), frame.Height(), {}};
 			for (const uint32_t pixel : frame.Inside())
 				picture.pixels.push_back({int(pixel & 0xFF), int((pixel >> 8) & 0xFF), int((pixel >> 16) & 0xFF),
 					pixel != c_canary});
-			for (const Scene::Probe& probe : probes)
-				EXPECT_EQ(Scene::CheckProbe(picture, view, probe), "") << scene_case.name;
-			EXPECT_EQ(frame.DamagedGuards(), 0u);
-		}
-	}
+			return picture;
+		});
 }
 
 } // namespace

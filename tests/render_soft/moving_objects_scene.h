@@ -20,6 +20,8 @@
 #include "resources/game_resources.h"
 #include "resources/map_data.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -437,6 +439,30 @@ inline std::string CheckProbe(const Picture& picture, const View& view, const Pr
 	if (probe.look == Look::Bright ? light < 0.8f : light > 0.55f)
 		return out.str() + (probe.look == Look::Bright ? ", want full light" : ", want the level's dim light");
 	return {};
+}
+
+// Every case in turn: the level is set when sprite objects come or go, each
+// case gets a fresh map state, and `draw` returns its picture (and may check
+// more of its own), on which the case's probes are checked.
+template <typename SetMap, typename Draw>
+void CheckEveryCase(const std::shared_ptr<const GameResources>& resources, const View& view, SetMap set_map, Draw draw)
+{
+	for (const bool sprite_objects : {false, true})
+	{
+		const std::shared_ptr<const MapData> map = MakeMap(sprite_objects);
+		set_map(map);
+		for (const Case& scene_case : Cases())
+		{
+			if (scene_case.sprite_objects != sprite_objects)
+				continue;
+			MapState state(map, resources, Time());
+			const std::vector<Probe> probes = scene_case.run(state);
+			ASSERT_FALSE(probes.empty()) << scene_case.name;
+			const Picture picture = draw(state, scene_case.name);
+			for (const Probe& probe : probes)
+				EXPECT_EQ(CheckProbe(picture, view, probe), "") << scene_case.name;
+		}
+	}
 }
 
 } // namespace Varkhold::MovingObjectsScene
